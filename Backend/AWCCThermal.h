@@ -1,0 +1,58 @@
+#pragma once
+
+#include "AWCCWmiWrapper.h"
+#include "Reading.h"
+#include "WmiClient.h"
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class NoAWCCWMIClass : public std::runtime_error {
+public:
+    NoAWCCWMIClass() : std::runtime_error("AWCC WMI class not found in the system") {}
+};
+
+class CannotInstAWCCWMI : public std::runtime_error {
+public:
+    CannotInstAWCCWMI() : std::runtime_error("Couldn't instantiate AWCC WMI class") {}
+};
+
+// The application's one way to the cooling hardware: readings and settings by fan index
+// (CPUFanIdx, GPUFanIdx) instead of hardware ids. The fans are discovered once, at construction.
+class AWCCThermal {
+public:
+    using Mode = AWCCWmiWrapper::ThermalMode;
+    using ModeType = Mode;
+
+    static constexpr int CPUFanIdx = 0;
+    static constexpr int GPUFanIdx = 1;
+
+    // Without a wrapper, the vendor class is looked up through the system's WMI client.
+    // Throws NoAWCCWMIClass or CannotInstAWCCWMI when it cannot be reached.
+    explicit AWCCThermal(std::unique_ptr<AWCCWmiWrapper> awcc = nullptr);
+    // Looks the vendor class up through `client`.
+    explicit AWCCThermal(WmiClient& client);
+
+    std::vector<Reading> getAllTemp();
+    std::vector<Reading> getAllFanRPM();
+    bool setAllFanSpeed(int speed);
+
+    Reading getFanRelatedTemp(int fanIdx);
+    Reading getFanRPM(int fanIdx);
+    bool setFanSpeed(int fanIdx, int speed);
+    bool setMode(Mode mode);
+
+    const AWCCWmiWrapper::FanTable& fanTable() const { return _fanIdsAndRelatedSensorsIds; }
+    const std::vector<int>& fanIds() const { return _fanIds; }
+    const std::vector<int>& sensorIds() const { return _sensorIds; }
+
+private:
+    void discoverFans();
+    bool hasFan(int fanIdx) const;
+
+    std::unique_ptr<AWCCWmiWrapper> _awcc;
+    AWCCWmiWrapper::FanTable _fanIdsAndRelatedSensorsIds;
+    std::vector<int> _fanIds;
+    std::vector<int> _sensorIds;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Reading.h"
+#include "WmiInstance.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The vendor's thermal protocol: every request is one integer, packed from an operation code and
+// up to two byte-sized operands, sent to one of three methods of the AWCC WMI instance.
+class AWCCWmiWrapper {
+public:
+    enum class ThermalMode { Custom = 0, Balanced = 151, G_Mode = 171 };
+
+    using FanTable = std::vector<std::pair<int, std::vector<int>>>;
+
+    static constexpr int SENSOR_ID_FIRST = 1;
+    static constexpr int SENSOR_ID_LAST = 48;
+    static constexpr int FAN_ID_FIRST = 49;
+    static constexpr int FAN_ID_LAST = 99;
+
+    explicit AWCCWmiWrapper(std::unique_ptr<WmiInstance> awcc);
+
+    Reading GetSensorTemperature(int sensorId);
+    Reading GetFanRPM(int fanId);
+    Reading GetFanRPMPercent(int fanId);
+    Reading GetFanRelatedSensorsCountById(int fanId);
+    Reading GetFanRelatdSensorsById(int fanId, int sensorIndex);
+    // Throws std::invalid_argument for a value that is no member of ThermalMode.
+    bool ApplyThermalMode(ThermalMode mode);
+    bool SetAddonSpeedPercent(int fanId, int speed);
+
+    std::vector<std::pair<int, int>> GetFanIdsAndRelatedSensorsCount();
+    FanTable GetFanIdsAndRelatedSensorsIds();
+
+private:
+    static bool isFanId(int id);
+    static std::uint32_t pack(int operation, int operand1, int operand2 = 0);
+    Reading _call(const std::string& method, std::uint32_t arg);
+    bool _control(std::uint32_t arg);
+
+    std::unique_ptr<WmiInstance> _awcc;
+};

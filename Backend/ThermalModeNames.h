@@ -1,0 +1,11 @@
+#pragma once
+
+#include "AWCCWmiWrapper.h"
+
+#include <optional>
+#include <string_view>
+
+// The window selects modes by their member names ("Balanced", "G_Mode", "Custom").
+std::optional<AWCCWmiWrapper::ThermalMode> thermalModeFromName(std::string_view name);
+// The member name of `mode`; empty for a value that is no member.
+std::string_view thermalModeName(AWCCWmiWrapper::ThermalMode mode);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+// One output value of a WMI method: empty, an integer, or any other value shown as text.
+using WmiValue = std::variant<std::monostate, std::int64_t, std::string>;
+
+// One instance of a WMI class whose methods take a single integer argument.
+class WmiInstance {
+public:
+    virtual ~WmiInstance() = default;
+    virtual bool hasMethod(const std::string& name) const = 0;
+    // Returns the output values in their declared order. Throws WmiError when the call fails
+    // inside the WMI layer itself.
+    virtual std::vector<WmiValue> invoke(const std::string& method, std::uint32_t arg) = 0;
+};

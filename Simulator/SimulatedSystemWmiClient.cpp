@@ -1,0 +1,7 @@
+#include "SystemWmiClient.h"
+
+#include "SimulatedWmiClient.h"
+
+std::unique_ptr<WmiClient> makeSystemWmiClient() {
+    return std::make_unique<SimulatedWmiClient>();
+}

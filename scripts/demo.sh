@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Quorvent on the simulated Dell G15 5515.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+demo="${QUORVENT_BUILD_DIR:-$root/build}/quorvent-demo"
+if [[ -x "$demo" ]]; then
+    exec "$demo"
+fi
+echo "Built; the window comes with a later change."

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "WmiInstance.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A vendor WMI instance whose answers are scripted per (method, argument) and which records every
+// invocation. Anything not scripted answers 0xFFFFFFFF, as the vendor's provider does.
+class ScriptedWmiInstance : public WmiInstance {
+public:
+    struct Call {
+        std::string method;
+        std::uint32_t arg;
+        bool operator==(const Call&) const = default;
+    };
+
+    bool hasMethod(const std::string& name) const override;
+    std::vector<WmiValue> invoke(const std::string& method, std::uint32_t arg) override;
+
+    void answer(const std::string& method, std::uint32_t arg, std::vector<WmiValue> values);
+    // The answer of `method` to every argument without an answer of its own.
+    void answerByDefault(const std::string& method, std::vector<WmiValue> values);
+    // Makes `method` fail inside the WMI layer, as a broken provider or connection would.
+    void failWith(const std::string& method, std::uint32_t arg, const std::string& text);
+    void removeMethod(const std::string& method) { _missing.insert(method); }
+
+    // Protocol-level helpers for the common answers.
+    void addFan(int fanId, const std::vector<int>& sensorIds);
+    void setTemperature(int sensorId, std::int64_t celsius);
+    void setRpm(int fanId, std::int64_t rpm);
+    void acceptAllControl();
+
+    static std::uint32_t pack(int operation, int operand1, int operand2 = 0);
+
+    std::vector<Call> calls;
+
+private:
+    std::map<std::pair<std::string, std::uint32_t>, std::vector<WmiValue>> _answers;
+    std::map<std::string, std::vector<WmiValue>> _defaultAnswers;
+    std::map<std::pair<std::string, std::uint32_t>, std::string> _failures;
+    std::set<std::string> _missing;
+};
