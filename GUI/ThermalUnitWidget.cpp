@@ -1,0 +1,89 @@
+#include "ThermalUnitWidget.h"
+
+#include "AppColors.h"
+
+#include <QGridLayout>
+
+#include <algorithm>
+
+ThermalUnitWidget::ThermalUnitWidget(QWidget* parent, const QString& title, Range tempMinMax,
+                                     std::optional<Range> tempColorLimits, Range fanMinMax,
+                                     Range sliderMaxAndTick)
+    : QWidget(parent), _title(new QLabel(title)) {
+    std::tie(_tempBar, _tempLabel) =
+        _makeGaugeWithLabel(tempMinMax, QString::fromUtf8(" °C"), tempColorLimits);
+    std::tie(_fanBar, _fanLabel) = _makeGaugeWithLabel(fanMinMax, " RPM");
+
+    _speedSlider = new QSlider(Qt::Horizontal, this);
+    _speedSlider->setMaximum(sliderMaxAndTick.first);
+    _speedSlider->setTickInterval(sliderMaxAndTick.second);
+    _speedSlider->setTickPosition(QSlider::TicksBelow);
+    auto* speedLabel = new QLabel("Fan Speed");
+
+    _speedSliderDebounce = new QTimer(this);
+    _speedSliderDebounce->setInterval(DEBOUNCE_MS);
+    _speedSliderDebounce->setSingleShot(true);
+    connect(_speedSliderDebounce, &QTimer::timeout, this, &ThermalUnitWidget::_onSpeedSliderChange);
+    connect(_speedSlider, &QSlider::valueChanged, this,
+            &ThermalUnitWidget::speedSliderValueChanged);
+    connect(this, &ThermalUnitWidget::speedSliderValueChanged, _speedSliderDebounce,
+            qOverload<>(&QTimer::start));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(_title, 0, 0, Qt::AlignCenter);
+    grid->addWidget(_tempBar, 1, 0, Qt::AlignTop);
+    grid->addWidget(_tempLabel, 1, 1, Qt::AlignLeft);
+    grid->addWidget(_fanBar, 2, 0, Qt::AlignTop);
+    grid->addWidget(_fanLabel, 2, 1, Qt::AlignLeft);
+    grid->addWidget(_speedSlider, 3, 0, Qt::AlignTop);
+    grid->addWidget(speedLabel, 3, 1, Qt::AlignLeft);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 0);
+    setLayout(grid);
+}
+
+std::pair<QGauge*, QLabel*>
+ThermalUnitWidget::_makeGaugeWithLabel(Range minMax, const QString& units,
+                                       std::optional<Range> colorLimits) {
+    auto* gauge = new QGauge;
+    gauge->setTextVisible(false);
+    gauge->setRange(minMax.first, minMax.second);
+    if (colorLimits) {
+        gauge->setColorScheme({{colorLimits->first, Colors::GREEN.value()},
+                               {colorLimits->second, Colors::YELLOW.value()},
+                               {minMax.second, Colors::RED.value()}});
+    }
+    gauge->setFormat("%v" + units);
+    return {gauge, gauge->createLabel()};
+}
+
+void ThermalUnitWidget::setTemp(qint64 temp) {
+    _tempBar->setValue(temp);
+}
+
+void ThermalUnitWidget::setFanRPM(qint64 rpm) {
+    _fanBar->setValue(rpm);
+}
+
+void ThermalUnitWidget::speedSliderChanged(std::function<void()> callback) {
+    _speedSliderCallback = std::move(callback);
+}
+
+void ThermalUnitWidget::setSpeedDisabled(bool disabled) {
+    _speedSlider->setDisabled(disabled);
+}
+
+int ThermalUnitWidget::getSpeedSlider() const {
+    return _speedSlider->value();
+}
+
+void ThermalUnitWidget::setSpeedSlider(std::optional<int> value) {
+    const int midpoint = (_speedSlider->minimum() + _speedSlider->maximum()) / 2;
+    _speedSlider->setValue(
+        std::clamp(value.value_or(midpoint), _speedSlider->minimum(), _speedSlider->maximum()));
+}
+
+void ThermalUnitWidget::_onSpeedSliderChange() {
+    if (_speedSliderCallback)
+        _speedSliderCallback();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "QGauge.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// The panel of one cooling unit: its title, its temperature as a coloured gauge, its fan speed
+// as a gauge, and a slider for the fan boost. The owner pushes readings in and is told once,
+// half a second after the last move, that the slider has changed.
+class ThermalUnitWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    using Range = std::pair<int, int>;
+
+    ThermalUnitWidget(QWidget* parent, const QString& title, Range tempMinMax,
+                      std::optional<Range> tempColorLimits, Range fanMinMax,
+                      Range sliderMaxAndTick);
+
+    void setTemp(qint64 temp);
+    void setFanRPM(qint64 rpm);
+    void speedSliderChanged(std::function<void()> callback);
+    void setSpeedDisabled(bool disabled);
+    int getSpeedSlider() const;
+    // Without a value, the midpoint of the slider's range.
+    void setSpeedSlider(std::optional<int> value = std::nullopt);
+
+    static constexpr int DEBOUNCE_MS = 500;
+
+signals:
+    // Relays the slider's changes, so that blocking the panel's signals silences them too.
+    void speedSliderValueChanged(int value);
+
+private slots:
+    void _onSpeedSliderChange();
+
+private:
+    std::pair<QGauge*, QLabel*> _makeGaugeWithLabel(Range minMax, const QString& units,
+                                                    std::optional<Range> colorLimits = {});
+
+    QLabel* _title;
+    QGauge* _tempBar;
+    QLabel* _tempLabel;
+    QGauge* _fanBar;
+    QLabel* _fanLabel;
+    QSlider* _speedSlider;
+    QTimer* _speedSliderDebounce;
+    std::function<void()> _speedSliderCallback;
+};

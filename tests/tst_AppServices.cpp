@@ -1,0 +1,139 @@
+#include "Dialogs.h"
+#include "QPeriodic.h"
+#include "ResourcePath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QString informativeText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool hasWindowIcon = false;
+    QList<QAbstractButton*> buttons;
+};
+
+// Records the next modal box and closes it with its Ok button, as the user would.
+std::shared_ptr<SeenBox> closeNextBox(QObject* owner) {
+    auto seen = std::make_shared<SeenBox>();
+    auto* watcher = new QTimer(owner);
+    QObject::connect(watcher, &QTimer::timeout, [seen, watcher] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *seen = {box->windowTitle(),          box->text(),   box->informativeText(), box->icon(),
+                 !box->windowIcon().isNull(), box->buttons()};
+        watcher->stop();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    watcher->start(10);
+    return seen;
+}
+
+} // namespace
+
+class TestAppServices : public QObject {
+    Q_OBJECT
+
+private slots:
+    void iconIsShippedInsideTheProgram();
+    void alertShowsItsTexts_data();
+    void alertShowsItsTexts();
+    void errorExitEndsWithStatusOne_data();
+    void errorExitEndsWithStatusOne();
+    void periodicRunsBetweenStartAndStop();
+};
+
+void TestAppServices::iconIsShippedInsideTheProgram() {
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+
+    QVERIFY(QFileInfo(resourcePath()).isDir());
+    QCOMPARE(resourcePath(), QDir(resourcePath("")).filePath("."));
+    const QImage icon(resourcePath(GUI_ICON));
+    QCOMPARE(icon.size(), QSize(256, 256));
+    QVERIFY(!QFileInfo::exists(QDir(elsewhere.path()).filePath(GUI_ICON)));
+}
+
+void TestAppServices::alertShowsItsTexts_data() {
+    QTest::addColumn<QString>("message2");
+    QTest::addColumn<QMessageBox::Icon>("type");
+
+    QTest::newRow("with informative text")
+        << "Thermal mode has been reset" << QMessageBox::Information;
+    QTest::newRow("without") << QString() << QMessageBox::Warning;
+    QTest::newRow("empty") << "" << QMessageBox::Critical;
+}
+
+void TestAppServices::alertShowsItsTexts() {
+    QFETCH(QString, message2);
+    QFETCH(QMessageBox::Icon, type);
+    const std::shared_ptr<SeenBox> seen = closeNextBox(this);
+
+    alert("Mode changed", "Main text", message2, type);
+
+    QCOMPARE(seen->title, "Mode changed");
+    QCOMPARE(seen->text, "Main text");
+    QCOMPARE(seen->informativeText, message2.isEmpty() ? QString() : message2);
+    QCOMPARE(seen->icon, type);
+    QVERIFY(seen->hasWindowIcon);
+    QCOMPARE(seen->buttons.size(), 1);
+}
+
+void TestAppServices::errorExitEndsWithStatusOne_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("timer") << "timer"
+                           << "Oh-oh|Failed in a timer|Program is terminated|3";
+    QTest::newRow("handler") << "handler"
+                             << "Oh-oh|Failed in a handler||3";
+    QTest::newRow("before the event loop") << "startup"
+                                           << "Oh-oh|Failed at start|Program is terminated|3";
+}
+
+void TestAppServices::errorExitEndsWithStatusOne() {
+    QFETCH(QString, where);
+    QFETCH(QString, box);
+    QProcess child;
+    child.start(QCoreApplication::applicationDirPath() + "/ErrorExitChild", {where});
+
+    QVERIFY(child.waitForFinished(30000));
+
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);
+    QCOMPARE(child.readAllStandardOutput(), "log line before the box\n");
+    const QStringList reports = QString(child.readAllStandardError()).split('\n');
+    QVERIFY2(reports.contains(box), qPrintable(reports.join('\n')));
+}
+
+void TestAppServices::periodicRunsBetweenStartAndStop() {
+    int calls = 0;
+    QObject owner;
+    QPeriodic periodic(&owner, 20, [&calls] { ++calls; });
+
+    QTest::qWait(60);
+    QCOMPARE(calls, 0);
+
+    periodic.start();
+    QTRY_VERIFY_WITH_TIMEOUT(calls >= 3, 5000);
+    periodic.stop();
+    const int atStop = calls;
+    QTest::qWait(100);
+    QCOMPARE(calls, atStop);
+}
+
+QTEST_MAIN(TestAppServices)
+#include "tst_AppServices.moc"

@@ -1,0 +1,147 @@
+#include "AppColors.h"
+#include "QGauge.h"
+#include "ThermalUnitWidget.h"
+
+#include <QGridLayout>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <limits>
+
+namespace {
+
+// The GPU panel as the window builds it, with accessors to what it shows.
+struct Panel {
+    Panel() : widget(nullptr, "GPU", {0, 95}, std::make_pair(72, 85), {0, 5500}, {120, 20}) {
+        widget.speedSliderChanged([this] { ++callbacks; });
+    }
+    QWidget* at(int row, int column) {
+        return static_cast<QGridLayout*>(widget.layout())->itemAtPosition(row, column)->widget();
+    }
+    QString textAt(int row, int column) { return static_cast<QLabel*>(at(row, column))->text(); }
+    QSlider* slider() { return static_cast<QSlider*>(at(3, 0)); }
+    QTimer* debounce() { return widget.findChild<QTimer*>(); }
+
+    ThermalUnitWidget widget;
+    int callbacks = 0;
+};
+
+} // namespace
+
+class TestThermalUnitWidget : public QObject {
+    Q_OBJECT
+
+private slots:
+    void laysOutTitleGaugesAndSlider();
+    void setSpeedSliderDefaultsAndClamps_data();
+    void setSpeedSliderDefaultsAndClamps();
+    void labelsShowValueAndUnits();
+    void severalMovesGiveOneCallbackAfterTheLast();
+    void blockedPanelStartsNoDebounce();
+    void withoutCallbackNothingHappens();
+    void disablesTheSlider();
+};
+
+void TestThermalUnitWidget::laysOutTitleGaugesAndSlider() {
+    Panel panel;
+
+    QCOMPARE(panel.textAt(0, 0), "GPU");
+    auto* temp = qobject_cast<QGauge*>(panel.at(1, 0));
+    auto* fan = qobject_cast<QGauge*>(panel.at(2, 0));
+    QVERIFY(temp && fan);
+    QCOMPARE(temp->maximum(), 95);
+    QCOMPARE(fan->maximum(), 5500);
+    QVERIFY(!temp->isTextVisible());
+    QCOMPARE(temp->styleSheet(), "QGauge::chunk {background: " + Colors::GREEN.value() + ";}");
+    QCOMPARE(fan->styleSheet(), QString());
+    QCOMPARE(panel.slider()->maximum(), 120);
+    QCOMPARE(panel.slider()->tickInterval(), 20);
+    QCOMPARE(panel.slider()->tickPosition(), QSlider::TicksBelow);
+    QCOMPARE(panel.textAt(3, 1), "Fan Speed");
+    QCOMPARE(panel.debounce()->interval(), 500);
+    QVERIFY(panel.debounce()->isSingleShot());
+}
+
+void TestThermalUnitWidget::setSpeedSliderDefaultsAndClamps_data() {
+    QTest::addColumn<std::optional<int>>("value");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("midpoint") << std::optional<int>() << 60;
+    QTest::newRow("inside") << std::optional<int>(100) << 100;
+    QTest::newRow("above") << std::optional<int>(150) << 120;
+    QTest::newRow("below") << std::optional<int>(-3) << 0;
+}
+
+void TestThermalUnitWidget::setSpeedSliderDefaultsAndClamps() {
+    QFETCH(std::optional<int>, value);
+    QFETCH(int, expected);
+    Panel panel;
+
+    panel.widget.setSpeedSlider(value);
+
+    QCOMPARE(panel.widget.getSpeedSlider(), expected);
+}
+
+void TestThermalUnitWidget::labelsShowValueAndUnits() {
+    Panel panel;
+    QCOMPARE(panel.textAt(1, 1), QString());
+    QCOMPARE(panel.textAt(2, 1), QString());
+
+    panel.widget.setTemp(64);
+    panel.widget.setFanRPM(7000);
+
+    QCOMPARE(panel.textAt(1, 1), QString::fromUtf8("64 °C"));
+    QCOMPARE(panel.textAt(2, 1), "5500 RPM");
+
+    panel.widget.setTemp(std::numeric_limits<qint64>::max());
+    QCOMPARE(panel.textAt(1, 1), QString::fromUtf8("95 °C"));
+}
+
+void TestThermalUnitWidget::severalMovesGiveOneCallbackAfterTheLast() {
+    Panel panel;
+
+    for (const int value : {10, 20, 30})
+        panel.slider()->setValue(value);
+
+    QVERIFY(panel.debounce()->isActive());
+    QCOMPARE(panel.callbacks, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.callbacks, 1, 5000);
+    QTest::qWait(2 * ThermalUnitWidget::DEBOUNCE_MS);
+    QCOMPARE(panel.callbacks, 1);
+}
+
+void TestThermalUnitWidget::blockedPanelStartsNoDebounce() {
+    Panel panel;
+
+    panel.widget.blockSignals(true);
+    panel.widget.setSpeedSlider(100);
+    panel.widget.blockSignals(false);
+
+    QCOMPARE(panel.widget.getSpeedSlider(), 100);
+    QVERIFY(!panel.debounce()->isActive());
+    QTest::qWait(2 * ThermalUnitWidget::DEBOUNCE_MS);
+    QCOMPARE(panel.callbacks, 0);
+}
+
+void TestThermalUnitWidget::withoutCallbackNothingHappens() {
+    ThermalUnitWidget widget(nullptr, "CPU", {0, 110}, std::nullopt, {0, 5500}, {120, 20});
+
+    widget.setSpeedSlider(30);
+    auto* debounce = widget.findChild<QTimer*>();
+    QVERIFY(debounce->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!debounce->isActive(), 5000);
+    QCOMPARE(widget.getSpeedSlider(), 30);
+}
+
+void TestThermalUnitWidget::disablesTheSlider() {
+    Panel panel;
+
+    panel.widget.setSpeedDisabled(true);
+    QVERIFY(!panel.slider()->isEnabled());
+    panel.widget.setSpeedDisabled(false);
+    QVERIFY(panel.slider()->isEnabled());
+}
+
+QTEST_MAIN(TestThermalUnitWidget)
+#include "tst_ThermalUnitWidget.moc"
