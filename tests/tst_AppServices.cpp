@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "ModalBoxWatcher.h"
 #include "QPeriodic.h"
 #include "ResourcePath.h"
 
@@ -7,42 +8,9 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <memory>
-
-namespace {
-
-struct SeenBox {
-    QString title;
-    QString text;
-    QString informativeText;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool hasWindowIcon = false;
-    QList<QAbstractButton*> buttons;
-};
-
-// Records the next modal box and closes it with its Ok button, as the user would.
-std::shared_ptr<SeenBox> closeNextBox(QObject* owner) {
-    auto seen = std::make_shared<SeenBox>();
-    auto* watcher = new QTimer(owner);
-    QObject::connect(watcher, &QTimer::timeout, [seen, watcher] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        *seen = {box->windowTitle(),          box->text(),   box->informativeText(), box->icon(),
-                 !box->windowIcon().isNull(), box->buttons()};
-        watcher->stop();
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
-    watcher->start(10);
-    return seen;
-}
-
-} // namespace
 
 class TestAppServices : public QObject {
     Q_OBJECT
@@ -80,16 +48,17 @@ void TestAppServices::alertShowsItsTexts_data() {
 void TestAppServices::alertShowsItsTexts() {
     QFETCH(QString, message2);
     QFETCH(QMessageBox::Icon, type);
-    const std::shared_ptr<SeenBox> seen = closeNextBox(this);
+    ModalBoxWatcher watcher;
 
     alert("Mode changed", "Main text", message2, type);
 
-    QCOMPARE(seen->title, "Mode changed");
-    QCOMPARE(seen->text, "Main text");
-    QCOMPARE(seen->informativeText, message2.isEmpty() ? QString() : message2);
-    QCOMPARE(seen->icon, type);
-    QVERIFY(seen->hasWindowIcon);
-    QCOMPARE(seen->buttons.size(), 1);
+    QVERIFY(watcher.seen);
+    QCOMPARE(watcher.seen->title, "Mode changed");
+    QCOMPARE(watcher.seen->text, "Main text");
+    QCOMPARE(watcher.seen->informativeText, message2.isEmpty() ? QString() : message2);
+    QCOMPARE(watcher.seen->icon, type);
+    QVERIFY(watcher.seen->hasWindowIcon);
+    QCOMPARE(watcher.seen->buttonCount, 1);
 }
 
 void TestAppServices::errorExitEndsWithStatusOne_data() {

@@ -1,0 +1,8 @@
+#include "AppGUI.h"
+
+#include <iostream>
+
+int main() {
+    std::cout << "Starting" << std::endl;
+    return runApp();
+}

@@ -1,0 +1,21 @@
+#include "ModalBoxWatcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+ModalBoxWatcher::ModalBoxWatcher() {
+    connect(&_poll, &QTimer::timeout, this, &ModalBoxWatcher::closeOpenBox);
+    _poll.start(10);
+}
+
+void ModalBoxWatcher::closeOpenBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return;
+    _poll.stop();
+    seen = SeenBox{box->windowTitle(),          box->text(),
+                   box->informativeText(),      box->icon(),
+                   !box->windowIcon().isNull(), static_cast<int>(box->buttons().size())};
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+}

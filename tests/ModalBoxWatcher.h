@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+
+// Waits for the next modal message box, records what it shows and closes it with a click on Ok,
+// as the user would.
+class ModalBoxWatcher : public QObject {
+public:
+    struct SeenBox {
+        QString title;
+        QString text;
+        QString informativeText;
+        QMessageBox::Icon icon;
+        bool hasWindowIcon;
+        int buttonCount;
+    };
+
+    ModalBoxWatcher();
+
+    std::optional<SeenBox> seen;
+
+private:
+    void closeOpenBox();
+
+    QTimer _poll;
+};

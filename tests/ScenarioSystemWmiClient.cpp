@@ -1,0 +1,88 @@
+// Where the vendor class comes from in quorvent-scenario, the program the process tests run: the
+// scenario named by QUORVENT_SCENARIO picks a laptop that fails in one particular way.
+#include "ScriptedWmiInstance.h"
+#include "SimulatedG15.h"
+#include "SystemWmiClient.h"
+#include "UnavailableWmiClient.h"
+#include "WmiError.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+// The simulated laptop under a sustained full load, its time running 30 times faster than ours.
+std::unique_ptr<WmiInstance> fastStressedLaptop() {
+    auto wallClock = std::make_shared<QElapsedTimer>();
+    wallClock->start();
+    auto laptop = std::make_unique<SimulatedG15>(
+        [wallClock] { return std::chrono::milliseconds(wallClock->elapsed() * 30); }, 5515);
+    laptop->setWorkload(Workload::Profile::Stress);
+    return laptop;
+}
+
+std::unique_ptr<WmiInstance> laptopRefusingModes() {
+    auto laptop = std::make_unique<SimulatedG15>([] { return std::chrono::milliseconds(0); }, 1);
+    laptop->setModeChangeFailing(true);
+    return laptop;
+}
+
+// Fans 50 (CPU, sensor 1) and 51 (GPU, sensor 6) with cool readings; every control succeeds.
+std::unique_ptr<ScriptedWmiInstance> scriptedLaptop() {
+    auto laptop = std::make_unique<ScriptedWmiInstance>();
+    laptop->addFan(50, {1});
+    laptop->addFan(51, {6});
+    laptop->setTemperature(1, 55);
+    laptop->setTemperature(6, 50);
+    laptop->setRpm(50, 2400);
+    laptop->setRpm(51, 2200);
+    laptop->acceptAllControl();
+    return laptop;
+}
+
+std::unique_ptr<WmiInstance> instanceFor(const QByteArray& scenario) {
+    if (scenario == "stress")
+        return fastStressedLaptop();
+    if (scenario == "refuse-mode")
+        return laptopRefusingModes();
+    if (scenario == "no-instance")
+        return nullptr;
+    auto laptop = scriptedLaptop();
+    if (scenario == "throw-on-mode")
+        laptop->failWith("Thermal_Control", 0x9701, "ExecMethod(Thermal_Control) failed");
+    else if (scenario == "throw-in-discovery")
+        laptop->failWith("GetFanSensors", 0x3101, "ExecMethod(GetFanSensors) failed: 0x80041001");
+    else if (scenario == "refuse-g-mode-when-gpu-unreadable") {
+        laptop->answer("Thermal_Information", 0x604, {std::int64_t{-1}});
+        laptop->answer("Thermal_Control", 0xAB01, {std::int64_t{1}});
+    } else {
+        std::cerr << "unknown QUORVENT_SCENARIO: " << scenario.toStdString() << std::endl;
+        std::abort();
+    }
+    return laptop;
+}
+
+class ScenarioClass : public WmiClass {
+public:
+    std::unique_ptr<WmiInstance> firstInstance() override {
+        return instanceFor(qgetenv("QUORVENT_SCENARIO"));
+    }
+};
+
+class ScenarioClient : public WmiClient {
+public:
+    std::unique_ptr<WmiClass> getClass(const std::string&, const std::string&) override {
+        return std::make_unique<ScenarioClass>();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<WmiClient> makeSystemWmiClient() {
+    if (qgetenv("QUORVENT_SCENARIO") == "no-class")
+        return std::make_unique<UnavailableWmiClient>();
+    return std::make_unique<ScenarioClient>();
+}

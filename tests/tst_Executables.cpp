@@ -1,0 +1,278 @@
+// The built programs as a user meets them, on a desktop of their own (tests/desktop-session.sh):
+// windows are found, typed into, minimised and closed through the X server, the way a person's
+// mouse and keyboard would do it.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QString MAIN_WINDOW = "Quorvent for Dell G15 5515";
+constexpr int PATIENCE_MS = 30000;
+
+// Runs an X tool to its end and returns what it printed.
+QString x11(const QString& tool, const QStringList& arguments, int timeoutMs = PATIENCE_MS) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return QString(process.readAllStandardOutput()).trimmed();
+}
+
+// The id of the first window whose title is exactly `title`, once it exists; empty if none
+// appears in time.
+QString waitForWindow(const QString& title, int timeoutMs = PATIENCE_MS) {
+    return x11("xdotool",
+               {"search", "--sync", "--onlyvisible", "--name",
+                "^" + QRegularExpression::escape(title) + "$"},
+               timeoutMs)
+        .section('\n', 0, 0);
+}
+
+// The program's icon in the system tray: its other visible window.
+QString waitForTrayIcon(const QString& mainWindow) {
+    QDeadlineTimer deadline(PATIENCE_MS);
+    while (!deadline.hasExpired()) {
+        const QStringList shown =
+            x11("xdotool", {"search", "--onlyvisible", "--class", "quorvent"}).split('\n');
+        for (const QString& window : shown) {
+            if (!window.isEmpty() && window != mainWindow)
+                return window;
+        }
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+bool isShown(const QString& windowId) {
+    return x11("xwininfo", {"-id", windowId}).contains("IsViewable");
+}
+
+void activateAndType(const QString& windowId, const QStringList& keys) {
+    x11("xdotool", {"windowactivate", "--sync", windowId});
+    for (const QString& key : keys) {
+        x11("xdotool", {"key", "--clearmodifiers", key});
+        QTest::qWait(150);
+    }
+}
+
+// One run of a program, with everything it writes.
+struct Program {
+    explicit Program(const QString& path, const QString& scenario = {},
+                     const QStringList& arguments = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        if (!scenario.isEmpty())
+            environment.insert("QUORVENT_SCENARIO", scenario);
+        process.setProcessEnvironment(environment);
+        process.start(path, arguments);
+    }
+    ~Program() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    QString out() {
+        output += process.readAllStandardOutput();
+        return output;
+    }
+    QString err() {
+        errors += process.readAllStandardError();
+        return errors;
+    }
+    bool waitForOutput(const QString& text) {
+        QDeadlineTimer deadline(PATIENCE_MS);
+        while (!out().contains(text) && !deadline.hasExpired())
+            process.waitForReadyRead(100);
+        return out().contains(text);
+    }
+    bool waitForExit() {
+        return process.state() == QProcess::NotRunning || process.waitForFinished(PATIENCE_MS);
+    }
+    int exitCode() const {
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QProcess process;
+    QString output;
+    QString errors;
+};
+
+// Closes a message box as a user would: Enter on the focused Ok button.
+bool dismissBox(const QString& title) {
+    const QString box = waitForWindow(title);
+    if (box.isEmpty())
+        return false;
+    activateAndType(box, {"Return"});
+    return true;
+}
+
+} // namespace
+
+class TestExecutables : public QObject {
+    Q_OBJECT
+
+private slots:
+    void demoStartsAndClosesWithStatusZero();
+    void commandLineIsIgnored();
+    void demoModesSlidersAndResetOnClose();
+    void demoHidesToTheTrayAndComesBack();
+    void productWithoutVendorClassExplainsAndExits();
+    void fatalSituationsShowTheirBoxAndExitOne_data();
+    void fatalSituationsShowTheirBoxAndExitOne();
+    void simulatedHeatTripsTheFailsafe();
+};
+
+void TestExecutables::demoStartsAndClosesWithStatusZero() {
+    Program demo(QUORVENT_DEMO);
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(!window.isEmpty());
+    QVERIFY(demo.waitForOutput("Set mode Balanced: ok\n"));
+
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+
+    QVERIFY(demo.waitForExit());
+    QCOMPARE(demo.exitCode(), 0);
+    QCOMPARE(demo.out(), "Starting\nSet mode Balanced: ok\n");
+}
+
+void TestExecutables::commandLineIsIgnored() {
+    // Were the arguments read, the window would go to the offscreen platform, not to this display.
+    Program demo(QUORVENT_DEMO, {}, {"-platform", "offscreen", "--help"});
+
+    QVERIFY(!waitForWindow(MAIN_WINDOW).isEmpty());
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(demo.waitForExit());
+    QCOMPARE(demo.exitCode(), 0);
+}
+
+void TestExecutables::demoModesSlidersAndResetOnClose() {
+    Program demo(QUORVENT_DEMO);
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(demo.waitForOutput("Set mode Balanced: ok\n"));
+
+    // The sliders are disabled in Balanced, so the focus starts on the mode switch.
+    activateAndType(window, {"Right"});
+    QVERIFY(demo.waitForOutput("Set mode G_Mode: ok\n"));
+    activateAndType(window, {"Right"});
+    QVERIFY(demo.waitForOutput(
+        "Set mode Custom: ok\nSet GPU fan speed to 60: ok\nSet CPU fan speed to 60: ok\n"));
+    activateAndType(window, {"Tab", "Tab", "End"});
+    QVERIFY(demo.waitForOutput("Set GPU fan speed to 120: ok\nSet CPU fan speed to 60: ok\n"));
+
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(dismissBox("Mode changed"));
+
+    QVERIFY(demo.waitForExit());
+    QCOMPARE(demo.exitCode(), 0);
+    QVERIFY(demo.out().endsWith("Set CPU fan speed to 60: ok\nSet mode Balanced: ok\n"));
+    QCOMPARE(demo.out().count("Set GPU fan speed to 120"), 1);
+}
+
+void TestExecutables::demoHidesToTheTrayAndComesBack() {
+    Program demo(QUORVENT_DEMO);
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(!window.isEmpty());
+    const QString trayIcon = waitForTrayIcon(window);
+    QVERIFY2(!trayIcon.isEmpty(), "no tray icon in the system tray");
+
+    x11("xdotool", {"windowminimize", "--sync", window});
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(window), PATIENCE_MS);
+    QVERIFY(isShown(trayIcon));
+
+    x11("xdotool", {"mousemove", "--window", trayIcon, "10", "10", "click", "--repeat", "2", "1"});
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(window), PATIENCE_MS);
+
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(demo.waitForExit());
+    QCOMPARE(demo.exitCode(), 0);
+}
+
+void TestExecutables::productWithoutVendorClassExplainsAndExits() {
+    Program product(QUORVENT);
+
+    QVERIFY(!waitForWindow("Oh-oh").isEmpty());
+    QVERIFY(product.waitForOutput("AWCCWmiMethodFunction"));
+    QCOMPARE(product.process.state(), QProcess::Running); // waits for the user
+    QVERIFY(dismissBox("Oh-oh"));
+
+    QVERIFY(product.waitForExit());
+    QCOMPARE(product.exitCode(), 1);
+    const QStringList lines = product.out().split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], "Starting");
+    QVERIFY(waitForWindow(MAIN_WINDOW, 100).isEmpty());
+}
+
+void TestExecutables::fatalSituationsShowTheirBoxAndExitOne_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("log");
+
+    QTest::newRow("no vendor class")
+        << "no-class"
+        << "Oh-oh|AWCC WMI class not found in the system.|You don't have some drivers installed "
+           "or your system is not supported.|3"
+        << "Starting\nCannot get AWCCWmiMethodFunction from root\\WMI: WMI is only available on "
+           "Windows\n";
+    QTest::newRow("no instance")
+        << "no-instance"
+        << "Oh-oh|Couldn't instantiate AWCC WMI class.|Make sure you're running as Admin.|3"
+        << "Starting\nNo instance of AWCCWmiMethodFunction exists\n";
+    QTest::newRow("WMI fails during discovery")
+        << "throw-in-discovery"
+        << "Oh-oh|Couldn't read the fans of the AWCC WMI class.|ExecMethod(GetFanSensors) failed: "
+           "0x80041001|3"
+        << "Starting\n";
+    QTest::newRow("hardware refuses the mode")
+        << "refuse-mode"
+        << "Oh-oh|Failed to set mode Balanced|Program is terminated|3"
+        << "Starting\nSet mode Balanced: fail\n";
+    QTest::newRow("WMI fails on the mode")
+        << "throw-on-mode"
+        << "Oh-oh|Failed to set mode Balanced|Program is terminated|3"
+        << "Starting\nSet mode Balanced: fail\n";
+    QTest::newRow("fail-safe's G mode refused")
+        << "refuse-g-mode-when-gpu-unreadable"
+        << "Oh-oh|Failed to set mode G_Mode|Program is terminated|3"
+        << "Starting\nSet mode Balanced: ok\nSet mode G_Mode: fail\n";
+}
+
+void TestExecutables::fatalSituationsShowTheirBoxAndExitOne() {
+    QFETCH(QString, scenario);
+    QFETCH(QString, box);
+    QFETCH(QString, log);
+    Program program(QUORVENT_SCENARIO, scenario);
+
+    QVERIFY(dismissBox("Oh-oh"));
+
+    QVERIFY(program.waitForExit());
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(program.err().contains("BOX " + box + "\n"), qPrintable(program.err()));
+    QCOMPARE(program.err().count("BOX "), 1);
+    QCOMPARE(program.out(), log);
+}
+
+void TestExecutables::simulatedHeatTripsTheFailsafe() {
+    Program program(QUORVENT_SCENARIO, "stress");
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(program.waitForOutput("Set mode Balanced: ok\n"));
+
+    activateAndType(window, {"Right", "Right"});
+    QVERIFY(program.waitForOutput("Set mode Custom: ok\n"));
+
+    QVERIFY(program.waitForOutput("Set mode G_Mode: ok\nFail-safe tripped!\n"));
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(dismissBox("Mode changed"));
+    QVERIFY(program.waitForExit());
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.out().count("Fail-safe tripped!"), 1);
+}
+
+QTEST_GUILESS_MAIN(TestExecutables)
+#include "tst_Executables.moc"

@@ -1,0 +1,420 @@
+#include "ModalBoxWatcher.h"
+#include "Quorvent_GUI.h"
+#include "ScriptedWmiInstance.h"
+#include "StdoutCapture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+using Call = ScriptedWmiInstance::Call;
+
+const std::string INFO = "Thermal_Information";
+const std::string CONTROL = "Thermal_Control";
+
+constexpr std::uint32_t BALANCED = 0x9701;
+constexpr std::uint32_t G_MODE = 0xAB01;
+constexpr std::uint32_t CUSTOM = 0x0001;
+constexpr std::uint32_t GPU_TEMP = 0x604; // sensor 6, the first of fan 51
+constexpr std::uint32_t GPU_RPM = 0x3305;
+constexpr std::uint32_t CPU_TEMP = 0x104; // sensor 1, the first of fan 50
+constexpr std::uint32_t CPU_RPM = 0x3205;
+const std::vector<Call> ONE_READING{
+    {INFO, GPU_TEMP}, {INFO, GPU_RPM}, {INFO, CPU_TEMP}, {INFO, CPU_RPM}};
+
+std::uint32_t boost(int fanId, int speed) {
+    return ScriptedWmiInstance::pack(2, fanId, speed);
+}
+
+// The laptop as the window sees it: fan 50 (CPU, sensor 1) and fan 51 (GPU, sensor 6) behind the
+// real facade and wrapper, with only the WMI instance scripted.
+struct Laptop {
+    Laptop(Reading gpuTemp = 60, Reading cpuTemp = 70) : instance(new ScriptedWmiInstance) {
+        instance->addFan(50, {1});
+        instance->addFan(51, {6});
+        instance->setRpm(50, 2300);
+        instance->setRpm(51, 2100);
+        instance->acceptAllControl();
+        setTemps(gpuTemp, cpuTemp);
+        thermal = std::make_unique<AWCCThermal>(
+            std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(instance)));
+        instance->calls.clear();
+    }
+
+    void setTemps(Reading gpuTemp, Reading cpuTemp) {
+        instance->answer(INFO, GPU_TEMP, {gpuTemp.value_or(0xFFFFFFFF)});
+        instance->answer(INFO, CPU_TEMP, {cpuTemp.value_or(0xFFFFFFFF)});
+    }
+
+    std::vector<Call> controlCalls() const {
+        std::vector<Call> control;
+        for (const Call& call : instance->calls) {
+            if (call.method == CONTROL)
+                control.push_back(call);
+        }
+        return control;
+    }
+
+    int readingCycles() const {
+        return static_cast<int>(
+            std::count(instance->calls.begin(), instance->calls.end(), Call{INFO, GPU_TEMP}));
+    }
+
+    ScriptedWmiInstance* instance; // owned through the facade
+    std::unique_ptr<AWCCThermal> thermal;
+};
+
+// The window over a laptop, with what it writes to standard output from its construction on.
+struct App {
+    explicit App(Laptop& laptop)
+        : laptop(laptop), window(std::make_unique<Quorvent_GUI>(*laptop.thermal)) {}
+
+    QString log() const { return QString::fromStdString(capture.text()); }
+    QString checkedMode() { return *window->findChild<QRadioButtonSet*>()->getChecked(); }
+    QRadioButton* modeButton(const QString& text) {
+        for (QRadioButton* button : window->findChildren<QRadioButton*>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+    ThermalUnitWidget* panel(int index) {
+        return window->findChildren<ThermalUnitWidget*>().at(index);
+    }
+    QSlider* slider(int panelIndex) { return panel(panelIndex)->findChild<QSlider*>(); }
+    QStringList labels() {
+        QStringList texts;
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    }
+    // Waits for the reading timer to run `cycles` more times.
+    void waitForCycles(int cycles) {
+        const int target = laptop.readingCycles() + cycles;
+        QTRY_VERIFY_WITH_TIMEOUT(laptop.readingCycles() >= target, 10000);
+    }
+
+    Laptop& laptop;
+    StdoutCapture capture;
+    std::unique_ptr<Quorvent_GUI> window;
+};
+
+constexpr int GPU = 0;
+constexpr int CPU = 1;
+
+} // namespace
+
+class TestQuorvent_GUI : public QObject {
+    Q_OBJECT
+
+private slots:
+    void constructionAppliesBalancedAndReadsOnce();
+    void readingsReachThePanelsAndTheTray();
+    void failsafeTripsOnTheFirstReading_data();
+    void failsafeTripsOnTheFirstReading();
+    void failsafeLogsOnceAndTripsAgainAfterTheUserLeavesGMode();
+    void uncheckedFailsafeNeverTrips();
+    void customSendsBothBoostsAndDebouncedSliderMoves();
+    void otherModesDisableTheSlidersAndSendNoBoost_data();
+    void otherModesDisableTheSlidersAndSendNoBoost();
+    void closingReturnsToBalanced_data();
+    void closingReturnsToBalanced();
+    void rightClickShowsAbout();
+    void trayRestoresAndExits();
+    void withoutTrayMinimisingKeepsTheWindow();
+    void failingBoostIsOnlyLogged();
+};
+
+void TestQuorvent_GUI::constructionAppliesBalancedAndReadsOnce() {
+    Laptop laptop;
+    App app(laptop);
+
+    std::vector<Call> expected{{CONTROL, BALANCED}};
+    expected.insert(expected.end(), ONE_READING.begin(), ONE_READING.end());
+    QVERIFY(laptop.instance->calls == expected);
+    QCOMPARE(app.log(), "Set mode Balanced: ok\n");
+    QCOMPARE(app.checkedMode(), "Balanced");
+    QVERIFY(!app.window->isVisible());
+    QCOMPARE(app.window->windowTitle(), "Quorvent for Dell G15 5515");
+    QCOMPARE(app.window->width(), 600);
+    QCOMPARE(app.window->objectName(), "QMainWindow");
+    for (const int unit : {GPU, CPU}) {
+        QVERIFY(!app.slider(unit)->isEnabled());
+        QCOMPARE(app.slider(unit)->value(), 60);
+    }
+    QStringList modeTexts;
+    for (const QRadioButton* button : app.window->findChildren<QRadioButton*>())
+        modeTexts << button->text();
+    QCOMPARE(modeTexts, (QStringList{"Balanced", "G mode", "Custom"}));
+    const auto* failsafe = app.window->findChild<QCheckBox*>();
+    QVERIFY(failsafe->isChecked());
+    QCOMPARE(failsafe->text(), "Fail-safe");
+    QCOMPARE(failsafe->toolTip(), QString::fromUtf8("Switch to G-mode (fans on max) when GPU temp "
+                                                    "reaches 85°C or CPU reaches 95°C"));
+}
+
+void TestQuorvent_GUI::readingsReachThePanelsAndTheTray() {
+    Laptop laptop(64, 70);
+    laptop.instance->setRpm(51, 9000);
+    App app(laptop);
+    const QImage before = app.window->trayIcon.toImage();
+
+    QCOMPARE(app.panel(GPU)->findChild<QLabel*>()->text(), "GPU");
+    QVERIFY(app.labels().contains(QString::fromUtf8("64 °C")));
+    QVERIFY(app.labels().contains(QString::fromUtf8("70 °C")));
+    QVERIFY(app.labels().contains("5500 RPM")); // clamped to the gauge
+    QVERIFY(app.labels().contains("2300 RPM"));
+    QVERIFY(!app.window->tray->icon().isNull());
+
+    laptop.setTemps(std::numeric_limits<std::int64_t>::max() / 2, std::nullopt);
+    laptop.instance->setRpm(50, -1);
+    app.waitForCycles(1);
+
+    QVERIFY(app.labels().contains(QString::fromUtf8("95 °C"))); // clamped, never wrapped
+    QVERIFY(app.labels().contains(QString::fromUtf8("70 °C"))); // a missing reading keeps the last
+    QVERIFY(app.labels().contains("2300 RPM"));
+    QVERIFY(app.window->trayIcon.toImage() != before);
+}
+
+void TestQuorvent_GUI::failsafeTripsOnTheFirstReading_data() {
+    QTest::addColumn<Reading>("gpuTemp");
+    QTest::addColumn<Reading>("cpuTemp");
+    QTest::addColumn<bool>("trips");
+
+    QTest::newRow("both below") << Reading(84) << Reading(94) << false;
+    QTest::newRow("GPU at its limit") << Reading(85) << Reading(50) << true;
+    QTest::newRow("CPU at its limit") << Reading(50) << Reading(95) << true;
+    QTest::newRow("GPU missing") << Reading() << Reading(50) << true;
+    QTest::newRow("CPU missing") << Reading(50) << Reading() << true;
+    QTest::newRow("beyond any integer")
+        << Reading(std::numeric_limits<std::int64_t>::max() - 1) << Reading(50) << true;
+}
+
+void TestQuorvent_GUI::failsafeTripsOnTheFirstReading() {
+    QFETCH(Reading, gpuTemp);
+    QFETCH(Reading, cpuTemp);
+    QFETCH(bool, trips);
+    Laptop laptop(gpuTemp, cpuTemp);
+
+    App app(laptop);
+
+    QCOMPARE(app.checkedMode(), trips ? "G_Mode" : "Balanced");
+    const std::vector<Call> expected =
+        trips ? std::vector<Call>{{CONTROL, BALANCED}, {CONTROL, G_MODE}}
+              : std::vector<Call>{{CONTROL, BALANCED}};
+    QVERIFY(laptop.controlCalls() == expected);
+    QCOMPARE(app.log(), trips ? "Set mode Balanced: ok\nSet mode G_Mode: ok\nFail-safe tripped!\n"
+                              : "Set mode Balanced: ok\n");
+}
+
+void TestQuorvent_GUI::failsafeLogsOnceAndTripsAgainAfterTheUserLeavesGMode() {
+    Laptop laptop(50, 70);
+    laptop.instance->failWith(INFO, CPU_TEMP, "ExecMethod failed: 0x80041010");
+    App app(laptop);
+    QCOMPARE(app.checkedMode(), "G_Mode"); // a reading that failed inside WMI is a missing one
+
+    app.waitForCycles(2);
+    QCOMPARE(app.log().count("Fail-safe tripped!"), 1);
+    QCOMPARE(laptop.controlCalls().size(), 2u);
+
+    app.window->show();
+    QTest::mouseClick(app.modeButton("Balanced"), Qt::LeftButton);
+    QCOMPARE(app.checkedMode(), "Balanced");
+    app.waitForCycles(1);
+
+    QCOMPARE(app.checkedMode(), "G_Mode");
+    QCOMPARE(app.log().count("Fail-safe tripped!"), 2);
+}
+
+void TestQuorvent_GUI::uncheckedFailsafeNeverTrips() {
+    Laptop laptop;
+    App app(laptop);
+    app.window->show();
+    QTest::mouseClick(app.window->findChild<QCheckBox*>(), Qt::LeftButton);
+    QVERIFY(!app.window->findChild<QCheckBox*>()->isChecked());
+
+    laptop.setTemps(std::nullopt, 120);
+    app.waitForCycles(2);
+
+    QCOMPARE(app.checkedMode(), "Balanced");
+    QCOMPARE(laptop.controlCalls().size(), 1u);
+    QVERIFY(!app.log().contains("Fail-safe"));
+}
+
+void TestQuorvent_GUI::customSendsBothBoostsAndDebouncedSliderMoves() {
+    Laptop laptop;
+    App app(laptop);
+    app.window->show();
+    laptop.instance->calls.clear();
+
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+
+    QVERIFY(
+        (laptop.controlCalls() ==
+         std::vector<Call>{{CONTROL, CUSTOM}, {CONTROL, boost(51, 60)}, {CONTROL, boost(50, 60)}}));
+    QVERIFY(app.log().endsWith("Set mode Custom: ok\nSet GPU fan speed to 60: ok\n"
+                               "Set CPU fan speed to 60: ok\n"));
+    QVERIFY(app.slider(GPU)->isEnabled() && app.slider(CPU)->isEnabled());
+    laptop.instance->calls.clear();
+
+    for (const int value : {70, 85, 100})
+        app.slider(GPU)->setValue(value);
+    QVERIFY(laptop.controlCalls().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!laptop.controlCalls().empty(), 5000);
+    QTest::qWait(2 * ThermalUnitWidget::DEBOUNCE_MS);
+
+    QVERIFY((laptop.controlCalls() ==
+             std::vector<Call>{{CONTROL, boost(51, 100)}, {CONTROL, boost(50, 60)}}));
+    QVERIFY(app.log().endsWith("Set GPU fan speed to 100: ok\nSet CPU fan speed to 60: ok\n"));
+}
+
+void TestQuorvent_GUI::otherModesDisableTheSlidersAndSendNoBoost_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<std::uint32_t>("modeCall");
+
+    QTest::newRow("G mode") << "G mode"
+                            << "G_Mode" << G_MODE;
+    QTest::newRow("Balanced") << "Balanced"
+                              << "Balanced" << BALANCED;
+}
+
+void TestQuorvent_GUI::otherModesDisableTheSlidersAndSendNoBoost() {
+    QFETCH(QString, button);
+    QFETCH(QString, mode);
+    QFETCH(std::uint32_t, modeCall);
+    Laptop laptop;
+    App app(laptop);
+    app.window->show();
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+    app.slider(GPU)->setValue(110);
+    laptop.instance->calls.clear();
+
+    QTest::mouseClick(app.modeButton(button), Qt::LeftButton);
+    app.slider(CPU)->setValue(20);
+    QTest::qWait(2 * ThermalUnitWidget::DEBOUNCE_MS);
+
+    QCOMPARE(app.checkedMode(), mode);
+    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, modeCall}}));
+    QVERIFY(!app.slider(GPU)->isEnabled() && !app.slider(CPU)->isEnabled());
+    QCOMPARE(app.slider(GPU)->value(), 60);
+}
+
+void TestQuorvent_GUI::closingReturnsToBalanced_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("resets");
+
+    QTest::newRow("from Custom") << "Custom" << true;
+    QTest::newRow("from G mode") << "G mode" << true;
+    QTest::newRow("from Balanced") << "Balanced" << false;
+}
+
+void TestQuorvent_GUI::closingReturnsToBalanced() {
+    QFETCH(QString, button);
+    QFETCH(bool, resets);
+    Laptop laptop;
+    App app(laptop);
+    app.window->show();
+    QTest::mouseClick(app.modeButton(button), Qt::LeftButton);
+    laptop.instance->calls.clear();
+    ModalBoxWatcher watcher;
+
+    QVERIFY(app.window->close());
+
+    QCOMPARE(app.checkedMode(), "Balanced");
+    QVERIFY(laptop.controlCalls() ==
+            (resets ? std::vector<Call>{{CONTROL, BALANCED}} : std::vector<Call>{}));
+    QCOMPARE(watcher.seen.has_value(), resets);
+    if (resets) {
+        QCOMPARE(watcher.seen->title, "Mode changed");
+        QCOMPARE(watcher.seen->text, "Thermal mode has been reset to Balanced");
+        QCOMPARE(watcher.seen->icon, QMessageBox::Information);
+    }
+    QTest::qWait(2 * Quorvent_GUI::TEMP_UPD_PERIOS_MS);
+    QCOMPARE(laptop.readingCycles(), 0); // the reading timer stopped
+}
+
+void TestQuorvent_GUI::rightClickShowsAbout() {
+    Laptop laptop;
+    App app(laptop);
+    app.window->show();
+    ModalBoxWatcher watcher;
+
+    QTest::mouseClick(app.window.get(), Qt::LeftButton);
+    QTest::qWait(100);
+    QVERIFY(!watcher.seen);
+
+    QTest::mouseClick(app.window.get(), Qt::RightButton);
+
+    QVERIFY(watcher.seen);
+    QCOMPARE(watcher.seen->title, "About");
+    QCOMPARE(watcher.seen->text, "Quorvent for Dell G15 5515 v1.1.0");
+    QCOMPARE(watcher.seen->informativeText,
+             Quorvent_GUI::APP_DESCRIPTION + "\n" + Quorvent_GUI::APP_URL);
+    QCOMPARE(watcher.seen->icon, QMessageBox::Information);
+}
+
+void TestQuorvent_GUI::trayRestoresAndExits() {
+    Laptop laptop;
+    App app(laptop);
+    const QList<QAction*> menu = app.window->tray->contextMenu()->actions();
+    QCOMPARE(menu.size(), 2);
+    QCOMPARE(menu[0]->text(), "Show");
+    QCOMPARE(menu[1]->text(), "Exit");
+
+    emit app.window->tray->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!app.window->isVisible());
+    emit app.window->tray->activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(app.window->isVisible());
+    app.window->hide();
+    menu[0]->trigger();
+    QVERIFY(app.window->isVisible());
+
+    QTest::mouseClick(app.modeButton("G mode"), Qt::LeftButton);
+    laptop.instance->calls.clear();
+    ModalBoxWatcher watcher;
+    menu[1]->trigger();
+
+    QVERIFY(!app.window->isVisible());
+    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, BALANCED}}));
+    QVERIFY(watcher.seen);
+}
+
+void TestQuorvent_GUI::withoutTrayMinimisingKeepsTheWindow() {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("this platform has a system tray");
+    Laptop laptop;
+    App app(laptop);
+    app.window->show();
+
+    app.window->showMinimized();
+
+    QVERIFY(app.window->isVisible());
+    QVERIFY(app.window->isMinimized());
+    app.waitForCycles(1);
+}
+
+void TestQuorvent_GUI::failingBoostIsOnlyLogged() {
+    Laptop laptop;
+    laptop.instance->failWith(CONTROL, boost(51, 60), "ExecMethod failed: 0x8004100C");
+    laptop.instance->answer(CONTROL, boost(50, 60), {std::int64_t{1}});
+    App app(laptop);
+    app.window->show();
+
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+
+    QCOMPARE(app.checkedMode(), "Custom");
+    QVERIFY(app.log().endsWith("Set mode Custom: ok\nSet GPU fan speed to 60: fail\n"
+                               "Set CPU fan speed to 60: fail\n"));
+    app.waitForCycles(1);
+}
+
+QTEST_MAIN(TestQuorvent_GUI)
+#include "tst_Quorvent_GUI.moc"
