@@ -1,0 +1,87 @@
+// What one reading cycle costs, piece by piece: it runs every second for as long as the program
+// sits in the tray. Run with -callgrind (scripts/bench.sh) for instruction counts that do not
+// depend on how busy the machine is.
+#include "AWCCThermal.h"
+#include "AppColors.h"
+#include "QGageTrayIcon.h"
+#include "QGauge.h"
+#include "SimulatedG15.h"
+#include "ThermalUnitWidget.h"
+
+#include <QIcon>
+#include <QTest>
+
+class BenchReadingCycle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fourHardwareReadings();
+    void gaugeValueWithinOneColour();
+    void gaugeValueChangingColour();
+    void trayIconRedraw();
+    void panelsAndTrayOfOneCycle();
+};
+
+void BenchReadingCycle::fourHardwareReadings() {
+    std::chrono::milliseconds now{0};
+    AWCCThermal thermal(std::make_unique<AWCCWmiWrapper>(
+        std::make_unique<SimulatedG15>([&now] { return now; }, 5515)));
+    QBENCHMARK {
+        now += std::chrono::seconds(1);
+        thermal.getFanRelatedTemp(AWCCThermal::GPUFanIdx);
+        thermal.getFanRPM(AWCCThermal::GPUFanIdx);
+        thermal.getFanRelatedTemp(AWCCThermal::CPUFanIdx);
+        thermal.getFanRPM(AWCCThermal::CPUFanIdx);
+    }
+}
+
+void BenchReadingCycle::gaugeValueWithinOneColour() {
+    QGauge gauge;
+    gauge.setRange(0, 95);
+    gauge.setColorScheme(
+        {{72, Colors::GREEN.value()}, {85, Colors::YELLOW.value()}, {95, Colors::RED.value()}});
+    gauge.show();
+    int value = 60;
+    QBENCHMARK {
+        gauge.setValue(value = value == 60 ? 61 : 60);
+    }
+}
+
+void BenchReadingCycle::gaugeValueChangingColour() {
+    QGauge gauge;
+    gauge.setRange(0, 95);
+    gauge.setColorScheme(
+        {{72, Colors::GREEN.value()}, {85, Colors::YELLOW.value()}, {95, Colors::RED.value()}});
+    gauge.show();
+    int value = 71;
+    QBENCHMARK {
+        gauge.setValue(value = value == 71 ? 72 : 71);
+    }
+}
+
+void BenchReadingCycle::trayIconRedraw() {
+    QGageTrayIcon icon({{{72, 85}, {85, 95}}});
+    QBENCHMARK {
+        icon.update(64, 71);
+        QIcon shown(icon);
+    }
+}
+
+void BenchReadingCycle::panelsAndTrayOfOneCycle() {
+    ThermalUnitWidget gpu(nullptr, "GPU", {0, 95}, std::make_pair(72, 85), {0, 5500}, {120, 20});
+    ThermalUnitWidget cpu(nullptr, "CPU", {0, 110}, std::make_pair(85, 95), {0, 5500}, {120, 20});
+    QGageTrayIcon icon({{{72, 85}, {85, 95}}});
+    int tick = 0;
+    QBENCHMARK {
+        ++tick;
+        gpu.setTemp(60 + tick % 2);
+        gpu.setFanRPM(2000 + tick % 50);
+        cpu.setTemp(70 + tick % 2);
+        cpu.setFanRPM(2100 + tick % 50);
+        icon.update(60 + tick % 2, 70 + tick % 2);
+        QIcon shown(icon);
+    }
+}
+
+QTEST_MAIN(BenchReadingCycle)
+#include "bench_ReadingCycle.moc"
