@@ -16,8 +16,8 @@ class BenchReadingCycle : public QObject {
 
 private slots:
     void fourHardwareReadings();
-    void gaugeValueWithinOneColour();
-    void gaugeValueChangingColour();
+    void gaugeValue_data();
+    void gaugeValue();
     void trayIconRedraw();
     void panelsAndTrayOfOneCycle();
 };
@@ -35,27 +35,25 @@ void BenchReadingCycle::fourHardwareReadings() {
     }
 }
 
-void BenchReadingCycle::gaugeValueWithinOneColour() {
-    QGauge gauge;
-    gauge.setRange(0, 95);
-    gauge.setColorScheme(
-        {{72, Colors::GREEN.value()}, {85, Colors::YELLOW.value()}, {95, Colors::RED.value()}});
-    gauge.show();
-    int value = 60;
-    QBENCHMARK {
-        gauge.setValue(value = value == 60 ? 61 : 60);
-    }
+void BenchReadingCycle::gaugeValue_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+
+    QTest::newRow("colour stays") << 60 << 61;
+    QTest::newRow("colour changes") << 71 << 72;
 }
 
-void BenchReadingCycle::gaugeValueChangingColour() {
+void BenchReadingCycle::gaugeValue() {
+    QFETCH(int, from);
+    QFETCH(int, to);
     QGauge gauge;
     gauge.setRange(0, 95);
     gauge.setColorScheme(
         {{72, Colors::GREEN.value()}, {85, Colors::YELLOW.value()}, {95, Colors::RED.value()}});
     gauge.show();
-    int value = 71;
+    int value = from;
     QBENCHMARK {
-        gauge.setValue(value = value == 71 ? 72 : 71);
+        gauge.setValue(value = value == from ? to : from);
     }
 }
 
