@@ -50,16 +50,14 @@ QString QGauge::chosenColor() const {
     return color;
 }
 
-// Runs on every value change, once a second for each gauge: a style sheet is set only when the
+// Runs on every value change, once a second for each gauge: the style sheet is set only when the
 // colour changes, since setting one re-polishes the widget.
 void QGauge::_onValUpd() {
     if (_extLabel)
         _extLabel->setText(text());
     if (_colorScheme.empty())
         return;
-    const QString color = chosenColor();
-    if (color == _chunkColor)
-        return;
-    _chunkColor = color;
-    setStyleSheet("QGauge::chunk {background: " + color + ";}");
+    const QString chunkStyle = "QGauge::chunk {background: " + chosenColor() + ";}";
+    if (chunkStyle != styleSheet())
+        setStyleSheet(chunkStyle);
 }

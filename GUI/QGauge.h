@@ -35,5 +35,4 @@ private:
     bool _updColor_connected = false;
     ColorScheme _colorScheme;
     QLabel* _extLabel = nullptr;
-    QString _chunkColor;
 };

@@ -10,9 +10,11 @@ ThermalUnitWidget::ThermalUnitWidget(QWidget* parent, const QString& title, Rang
                                      std::optional<Range> tempColorLimits, Range fanMinMax,
                                      Range sliderMaxAndTick)
     : QWidget(parent), _title(new QLabel(title)) {
-    std::tie(_tempBar, _tempLabel) =
+    QLabel* tempLabel;
+    std::tie(_tempBar, tempLabel) =
         _makeGaugeWithLabel(tempMinMax, QString::fromUtf8(" °C"), tempColorLimits);
-    std::tie(_fanBar, _fanLabel) = _makeGaugeWithLabel(fanMinMax, " RPM");
+    QLabel* fanLabel;
+    std::tie(_fanBar, fanLabel) = _makeGaugeWithLabel(fanMinMax, " RPM");
 
     _speedSlider = new QSlider(Qt::Horizontal, this);
     _speedSlider->setMaximum(sliderMaxAndTick.first);
@@ -32,9 +34,9 @@ ThermalUnitWidget::ThermalUnitWidget(QWidget* parent, const QString& title, Rang
     auto* grid = new QGridLayout;
     grid->addWidget(_title, 0, 0, Qt::AlignCenter);
     grid->addWidget(_tempBar, 1, 0, Qt::AlignTop);
-    grid->addWidget(_tempLabel, 1, 1, Qt::AlignLeft);
+    grid->addWidget(tempLabel, 1, 1, Qt::AlignLeft);
     grid->addWidget(_fanBar, 2, 0, Qt::AlignTop);
-    grid->addWidget(_fanLabel, 2, 1, Qt::AlignLeft);
+    grid->addWidget(fanLabel, 2, 1, Qt::AlignLeft);
     grid->addWidget(_speedSlider, 3, 0, Qt::AlignTop);
     grid->addWidget(speedLabel, 3, 1, Qt::AlignLeft);
     grid->setColumnStretch(0, 1);

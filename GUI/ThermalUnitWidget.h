@@ -48,9 +48,7 @@ private:
 
     QLabel* _title;
     QGauge* _tempBar;
-    QLabel* _tempLabel;
     QGauge* _fanBar;
-    QLabel* _fanLabel;
     QSlider* _speedSlider;
     QTimer* _speedSliderDebounce;
     std::function<void()> _speedSliderCallback;
