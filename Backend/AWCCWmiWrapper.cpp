@@ -1,6 +1,7 @@
 #include "AWCCWmiWrapper.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -13,8 +14,8 @@ enum InformationOp { SensorTemperature = 4, FanRPM = 5, FanRPMPercent = 6 };
 enum FanSensorsOp { SensorCount = 1, SensorId = 2 };
 enum ControlOp { ApplyMode = 1, AddonSpeed = 2 };
 
-constexpr std::int64_t FAILURE_SIGNED = -1;
-constexpr std::int64_t FAILURE_UNSIGNED = 0xFFFFFFFF;
+// The firmware's two error codes, as a signed or an unsigned 32-bit value may carry them.
+constexpr std::int64_t FAILURE_CODES[] = {-1, 0xFFFFFFFF, -2, 0xFFFFFFFE};
 constexpr int MAX_SPEED = 255;
 // The sensor index travels in one byte: indices past 255 would only ask the first ones again.
 constexpr std::int64_t MAX_SENSORS_PER_FAN = 256;
@@ -44,7 +45,7 @@ Reading AWCCWmiWrapper::_call(const std::string& method, std::uint32_t arg) {
     if (out.empty())
         return std::nullopt;
     const auto* value = std::get_if<std::int64_t>(&out.front());
-    if (!value || *value == FAILURE_SIGNED || *value == FAILURE_UNSIGNED)
+    if (!value || std::ranges::find(FAILURE_CODES, *value) != std::end(FAILURE_CODES))
         return std::nullopt;
     return *value;
 }
@@ -56,7 +57,11 @@ bool AWCCWmiWrapper::_control(std::uint32_t arg) {
 Reading AWCCWmiWrapper::GetSensorTemperature(int sensorId) {
     if (sensorId < SENSOR_ID_FIRST || sensorId > SENSOR_ID_LAST)
         return std::nullopt;
-    return _call(THERMAL_INFORMATION, pack(SensorTemperature, sensorId));
+    const Reading celsius = _call(THERMAL_INFORMATION, pack(SensorTemperature, sensorId));
+    // No sensor of a running laptop is at or below freezing: such a value is a broken reading.
+    if (celsius && *celsius <= 0)
+        return std::nullopt;
+    return celsius;
 }
 
 Reading AWCCWmiWrapper::GetFanRPM(int fanId) {

@@ -13,3 +13,7 @@ std::unique_ptr<WmiClient> makeSystemWmiClient() {
     return std::make_unique<UnavailableWmiClient>();
 }
 #endif
+
+SystemHardware systemHardware() {
+    return {"quorvent", true};
+}

@@ -3,7 +3,16 @@
 #include "WmiClient.h"
 
 #include <memory>
+#include <string>
 
 // The WMI client the program reaches the vendor class through. It is chosen when linking: the
 // product links the platform's client, the demo the simulated laptop.
 std::unique_ptr<WmiClient> makeSystemWmiClient();
+
+// The hardware behind that client, which one controller at a time may hold: `name` tells it from
+// other hardware; the machine's own is shared by all its users, a simulated laptop is one user's.
+struct SystemHardware {
+    std::string name;
+    bool sharedByAllUsers;
+};
+SystemHardware systemHardware();

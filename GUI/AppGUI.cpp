@@ -4,10 +4,20 @@
 #include "AppStyle.h"
 #include "Dialogs.h"
 #include "Quorvent_GUI.h"
+#include "ResumeWatcher.h"
+#include "SingleInstance.h"
+#include "SystemWmiClient.h"
 
 #include <QApplication>
 
+#ifdef Q_OS_UNIX
+#include "TerminationSignals.h"
+#endif
+
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -26,18 +36,99 @@ std::unique_ptr<AWCCThermal> reachHardware() {
     }
 }
 
-} // namespace
+// Without a display the toolkit gives up with a fatal message, which would abort the process.
+void explainMissingDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::cerr << message.toStdString() << std::endl;
+    if (type != QtFatalMsg)
+        return;
+    std::cerr << "Quorvent cannot start: it needs a graphical desktop, and no display could be "
+                 "opened (DISPLAY is \""
+              << qgetenv("DISPLAY").toStdString() << "\")." << std::endl;
+    std::fflush(stdout);
+    std::_Exit(1);
+}
 
-int runApp() {
+std::unique_ptr<QApplication> startToolkit() {
     // The command line is not the toolkit's to read: it gets the program name only.
     static char programName[] = "quorvent";
     static char* arguments[] = {programName, nullptr};
-    int argumentCount = 1;
-    QApplication app(argumentCount, arguments);
+    static int argumentCount = 1;
+    const QtMessageHandler previous = qInstallMessageHandler(explainMissingDisplay);
+    auto app = std::make_unique<QApplication>(argumentCount, arguments);
+    qInstallMessageHandler(previous);
+    // Hidden in the tray, the program lives on when its last visible window (a box) closes.
+    app->setQuitOnLastWindowClosed(false);
+    return app;
+}
+
+// The window that holds the hardware, for whatever ends the process through exit(): the toolkit
+// does so when the display connection breaks.
+Quorvent_GUI* windowHoldingHardware = nullptr;
+
+void releaseHardwareAtExit() {
+    if (windowHoldingHardware)
+        windowHoldingHardware->releaseHardware(Quorvent_GUI::Farewell::Unattended);
+}
+
+class HardwareHeldUntilExit {
+public:
+    explicit HardwareHeldUntilExit(Quorvent_GUI& window) {
+        static const bool registered = std::atexit(releaseHardwareAtExit) == 0;
+        Q_UNUSED(registered);
+        windowHoldingHardware = &window;
+    }
+    ~HardwareHeldUntilExit() { windowHoldingHardware = nullptr; }
+    HardwareHeldUntilExit(const HardwareHeldUntilExit&) = delete;
+    HardwareHeldUntilExit& operator=(const HardwareHeldUntilExit&) = delete;
+};
+
+// Ends the program without a person to answer a box: the hardware goes back to the firmware.
+void endUnattended(Quorvent_GUI& window, const char* why, int exitCode) {
+    std::cerr << why << ": returning the laptop to Balanced and exiting" << std::endl;
+    window.releaseHardware(Quorvent_GUI::Farewell::Unattended);
+    QCoreApplication::exit(exitCode);
+}
+
+} // namespace
+
+int runApp() {
+    const std::unique_ptr<QApplication> app = startToolkit();
+
+    const SystemHardware hardware = systemHardware();
+    SingleInstance instance(QString::fromStdString(hardware.name), hardware.sharedByAllUsers);
+    try {
+        if (!instance.claim()) {
+            std::cerr << "Quorvent is already running: its window is shown instead" << std::endl;
+            return 0;
+        }
+    } catch (const std::runtime_error& failure) {
+        std::cerr << failure.what() << std::endl;
+        return 1;
+    }
 
     const std::unique_ptr<AWCCThermal> awcc = reachHardware();
     Quorvent_GUI window(*awcc);
+    const HardwareHeldUntilExit heldUntilExit(window);
+
+    QObject::connect(&instance, &SingleInstance::showRequested, &window,
+                     &Quorvent_GUI::showFromTray);
+    ResumeWatcher resume;
+    QObject::connect(&resume, &ResumeWatcher::resumed, &window, &Quorvent_GUI::reapplySettings);
+#if QT_CONFIG(sessionmanager)
+    QObject::connect(app.get(), &QGuiApplication::commitDataRequest, &window,
+                     [&window] { endUnattended(window, "The desktop session is ending", 0); });
+#endif
+#ifdef Q_OS_UNIX
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &window, [&window](int number) {
+        const std::string why = "Signal " + std::to_string(number) + " received";
+        endUnattended(window, why.c_str(), 128 + number);
+    });
+#endif
+
     window.setStyleSheet(appStyleSheet());
     window.show();
-    return app.exec();
+    const int exitCode = app->exec();
+    window.releaseHardware(Quorvent_GUI::Farewell::Unattended);
+    return exitCode;
 }

@@ -9,7 +9,7 @@ QGauge::QGauge(QWidget* parent) : QProgressBar(parent) {
 void QGauge::setColorScheme(const ColorScheme& colorScheme) {
     _colorScheme.clear();
     for (const auto& [limit, color] : colorScheme) {
-        const auto sameLimit = [limit](const auto& entry) { return entry.first == limit; };
+        const auto sameLimit = [limit = limit](const auto& entry) { return entry.first == limit; };
         const auto existing = std::find_if(_colorScheme.begin(), _colorScheme.end(), sameLimit);
         if (existing != _colorScheme.end())
             existing->second = color;

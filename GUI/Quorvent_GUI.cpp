@@ -25,8 +25,14 @@ QString outcome(bool ok) {
 
 } // namespace
 
-Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc)
-    : trayIcon({{GPU_COLOR_LIMITS, CPU_COLOR_LIMITS}}), _awcc(awcc) {
+std::chrono::milliseconds Quorvent_GUI::wallClock() {
+    // The monotonic clock stands still while a Linux machine sleeps; the wall clock goes on.
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+}
+
+Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock)
+    : trayIcon({{GPU_COLOR_LIMITS, CPU_COLOR_LIMITS}}), _awcc(awcc), _clock(std::move(clock)) {
     setFixedSize(600, 0);
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(resourcePath(GUI_ICON)));
@@ -90,9 +96,13 @@ void Quorvent_GUI::buildTray() {
 }
 
 void Quorvent_GUI::onTrayIconActivated(QSystemTrayIcon::ActivationReason trigger) {
-    if (trigger != QSystemTrayIcon::DoubleClick)
-        return;
+    if (trigger == QSystemTrayIcon::DoubleClick)
+        showFromTray();
+}
+
+void Quorvent_GUI::showFromTray() {
     showNormal();
+    raise();
     activateWindow();
 }
 
@@ -129,14 +139,28 @@ bool Quorvent_GUI::applyMode(const QString& val) {
 }
 
 void Quorvent_GUI::onModeChange(const QString& val) {
+    // A mode checked by the code itself is put into force, and its refusal handled, by that code.
+    if (_checkingFromCode)
+        return;
+    if (!enterMode(val)) {
+        fallBackFrom(val);
+        quitOnRefusedMode(val);
+    }
+}
+
+bool Quorvent_GUI::applyAndLog(const QString& val) {
+    const bool ok = applyMode(val);
+    log(QString("Set mode %1: %2").arg(val, outcome(ok)));
+    _modeInForce = ok ? std::optional(val) : std::nullopt;
+    return ok;
+}
+
+bool Quorvent_GUI::enterMode(const QString& val) {
     const bool custom = val == ThermalMode::Custom;
     _thermalGPU->setSpeedDisabled(!custom);
     _thermalCPU->setSpeedDisabled(!custom);
-
-    const bool ok = applyMode(val);
-    log(QString("Set mode %1: %2").arg(val, outcome(ok)));
-    if (!ok)
-        errorExit("Failed to set mode " + val, "Program is terminated");
+    if (!applyAndLog(val))
+        return false;
 
     for (ThermalUnitWidget* panel : {_thermalGPU, _thermalCPU}) {
         panel->blockSignals(true);
@@ -144,9 +168,49 @@ void Quorvent_GUI::onModeChange(const QString& val) {
         panel->blockSignals(false);
     }
     updateFanSpeed();
+    return true;
+}
+
+bool Quorvent_GUI::checkMode(const QString& val) {
+    _checkingFromCode = true;
+    _modeSwitch->setChecked(val);
+    _checkingFromCode = false;
+    return _modeInForce == val || enterMode(val);
+}
+
+bool Quorvent_GUI::fallBackFrom(const QString& refused) {
+    if (refused != ThermalMode::Balanced && checkMode(ThermalMode::Balanced))
+        return true;
+    return refused != ThermalMode::G_Mode && checkMode(ThermalMode::G_Mode);
+}
+
+void Quorvent_GUI::quitOnRefusedMode(const QString& refused) {
+    // Nothing more reaches the hardware while the box waits for the user.
+    _released = true;
+    if (_periodicTask)
+        _periodicTask->stop();
+    errorExit("Failed to set mode " + refused, "Program is terminated");
+}
+
+void Quorvent_GUI::reapplySettings() {
+    if (_released)
+        return;
+    if (applyAndLog(_modeSwitch->getChecked().value_or(ThermalMode::Balanced)))
+        updateFanSpeed();
+}
+
+void Quorvent_GUI::noticeSleep() {
+    const std::chrono::milliseconds now = _clock();
+    if (_lastCycle && now - *_lastCycle > RESUME_GAP)
+        _modeInForce.reset();
+    _lastCycle = now;
 }
 
 void Quorvent_GUI::updateOutput() {
+    noticeSleep();
+    if (_modeInForce != _modeSwitch->getChecked())
+        reapplySettings();
+
     const auto read = [this](Reading (AWCCThermal::*request)(int), int fanIdx) {
         return guarded<Reading>([this, request, fanIdx] { return (_awcc.*request)(fanIdx); },
                                 std::nullopt);
@@ -165,23 +229,46 @@ void Quorvent_GUI::updateOutput() {
     if (cpuRpm)
         _thermalCPU->setFanRPM(*cpuRpm);
 
-    const bool tooHot =
-        !gpuTemp || *gpuTemp >= FAILSAFE_GPU_TEMP || !cpuTemp || *cpuTemp >= FAILSAFE_CPU_TEMP;
-    if (_failsafeOn && _modeSwitch->getChecked() != ThermalMode::G_Mode && tooHot) {
-        _modeSwitch->setChecked(ThermalMode::G_Mode);
-        log("Fail-safe tripped!");
-    }
+    applyFailsafe(gpuTemp, cpuTemp);
 
     trayIcon.update(gpuTemp, cpuTemp);
     tray->setIcon(QIcon(trayIcon));
 }
 
-void Quorvent_GUI::closeEvent(QCloseEvent* event) {
+void Quorvent_GUI::applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp) {
+    const bool tooHot =
+        !gpuTemp || *gpuTemp >= FAILSAFE_GPU_TEMP || !cpuTemp || *cpuTemp >= FAILSAFE_CPU_TEMP;
+    if (!_failsafeOn || _modeSwitch->getChecked() == ThermalMode::G_Mode || !tooHot) {
+        _refusedFailsafeAttempts = 0;
+        return;
+    }
+    const bool inForce = checkMode(ThermalMode::G_Mode);
+    log("Fail-safe tripped!");
+    if (inForce)
+        return;
+    // Balanced at least hands the fans to the firmware until G mode is asked for again.
+    if (!fallBackFrom(ThermalMode::G_Mode) || ++_refusedFailsafeAttempts >= FAILSAFE_ATTEMPTS)
+        quitOnRefusedMode(ThermalMode::G_Mode);
+}
+
+void Quorvent_GUI::releaseHardware(Farewell farewell) {
+    if (_released)
+        return;
+    _released = true;
     _periodicTask->stop();
     const std::optional<QString> mode = _modeSwitch->getChecked();
-    _modeSwitch->setChecked(ThermalMode::Balanced);
-    if (mode != ThermalMode::Balanced)
+    if (!checkMode(ThermalMode::Balanced)) {
+        fallBackFrom(ThermalMode::Balanced);
+        if (farewell == Farewell::Interactive)
+            quitOnRefusedMode(ThermalMode::Balanced);
+        return;
+    }
+    if (farewell == Farewell::Interactive && mode != ThermalMode::Balanced)
         alert("Mode changed", "Thermal mode has been reset to Balanced");
+}
+
+void Quorvent_GUI::closeEvent(QCloseEvent* event) {
+    releaseHardware(Farewell::Interactive);
     event->accept();
     // Closing from the tray leaves no visible window whose closing would end the application.
     QCoreApplication::quit();

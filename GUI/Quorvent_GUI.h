@@ -12,8 +12,10 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // The application's window and its thermal policy: it reads the hardware every second into the
@@ -42,7 +44,32 @@ public:
         static inline const QString Custom = "Custom";
     };
 
-    explicit Quorvent_GUI(AWCCThermal& awcc);
+    // A reading cycle that comes this long after the one before follows a sleep, or a stall
+    // as long: the firmware may have dropped the mode and the boosts meanwhile.
+    static constexpr std::chrono::milliseconds RESUME_GAP{5000};
+    // How many reading cycles in a row the fail-safe asks for a G mode that the hardware
+    // refuses before it gives up.
+    static constexpr int FAILSAFE_ATTEMPTS = 3;
+
+    // Whether a person is there to read a box when the program lets go of the hardware.
+    enum class Farewell { Interactive, Unattended };
+
+    // Where the reading cycle takes its time from: a clock that goes on while the machine sleeps.
+    using Clock = std::function<std::chrono::milliseconds()>;
+    static std::chrono::milliseconds wallClock();
+
+    explicit Quorvent_GUI(AWCCThermal& awcc, Clock clock = wallClock);
+
+    // The reading cycle: the timer runs it every TEMP_UPD_PERIOS_MS.
+    void updateOutput();
+    // Stops the reading cycle and returns the hardware to the firmware's control (Balanced), or
+    // else to G mode, logging what it sends. Only the first call acts. Interactively, a refusal
+    // is fatal and a reset from another mode is announced in a box; unattended, no box is shown.
+    void releaseHardware(Farewell farewell);
+    // After the machine has slept: applies the chosen mode again and, in Custom, both boosts.
+    void reapplySettings();
+    // Brings the window back from the tray or from behind other windows.
+    void showFromTray();
 
     QGageTrayIcon trayIcon;
     QSystemTrayIcon* tray;
@@ -59,9 +86,18 @@ private:
     void setFanSpeed(const QString& fan, int speed);
     void updateFanSpeed();
     void onModeChange(const QString& val);
-    void updateOutput();
 
     bool applyMode(const QString& val);
+    bool applyAndLog(const QString& val);
+    // Puts `val` into force: the sliders, the hardware mode and, in Custom, the boosts.
+    bool enterMode(const QString& val);
+    // Checks `val` in the mode switch and puts it into force; returns whether the hardware took it.
+    bool checkMode(const QString& val);
+    // After `refused` was refused: Balanced, the firmware's own control, or else G mode.
+    bool fallBackFrom(const QString& refused);
+    [[noreturn]] void quitOnRefusedMode(const QString& refused);
+    void applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp);
+    void noticeSleep();
     // Runs a hardware request; a failure inside the WMI layer counts as `onFailure`, so that it
     // never leaves an event handler.
     template <typename Result>
@@ -75,4 +111,13 @@ private:
     QCheckBox* _failsafeCB;
     bool _failsafeOn = true;
     std::unique_ptr<QPeriodic> _periodicTask;
+
+    Clock _clock;
+    std::optional<std::chrono::milliseconds> _lastCycle;
+    // The mode the hardware last accepted; empty after a refusal or a sleep.
+    std::optional<QString> _modeInForce;
+    // Set while the code itself checks a mode, which it then puts into force itself.
+    bool _checkingFromCode = false;
+    int _refusedFailsafeAttempts = 0;
+    bool _released = false;
 };

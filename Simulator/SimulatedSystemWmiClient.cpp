@@ -5,3 +5,7 @@
 std::unique_ptr<WmiClient> makeSystemWmiClient() {
     return std::make_unique<SimulatedWmiClient>();
 }
+
+SystemHardware systemHardware() {
+    return {"quorvent-demo", false};
+}

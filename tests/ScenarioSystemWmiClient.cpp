@@ -86,3 +86,7 @@ std::unique_ptr<WmiClient> makeSystemWmiClient() {
         return std::make_unique<UnavailableWmiClient>();
     return std::make_unique<ScenarioClient>();
 }
+
+SystemHardware systemHardware() {
+    return {"quorvent-scenario", false};
+}

@@ -53,6 +53,8 @@ private slots:
     void outOfRangeIdsCallNothing();
     void decodesTheFirstOutputValue_data();
     void decodesTheFirstOutputValue();
+    void temperatureAtOrBelowFreezingIsMissing_data();
+    void temperatureAtOrBelowFreezingIsMissing();
     void controlSucceedsOnlyOnZero_data();
     void controlSucceedsOnlyOnZero();
     void missingMethodGivesNoValueWithoutInvoking();
@@ -147,14 +149,17 @@ void TestAWCCWmiWrapper::decodesTheFirstOutputValue_data() {
     QTest::addColumn<bool>("present");
     QTest::addColumn<qlonglong>("value");
 
-    QTest::newRow("a temperature") << QList<QVariant>{qlonglong(47)} << true << 47ll;
-    QTest::newRow("zero is a value") << QList<QVariant>{qlonglong(0)} << true << 0ll;
+    QTest::newRow("a speed") << QList<QVariant>{qlonglong(2400)} << true << 2400ll;
+    QTest::newRow("a stopped fan") << QList<QVariant>{qlonglong(0)} << true << 0ll;
     QTest::newRow("only the first value counts")
         << QList<QVariant>{qlonglong(3), qlonglong(9)} << true << 3ll;
-    QTest::newRow("just below the unsigned failure")
-        << QList<QVariant>{qlonglong(4294967294)} << true << 4294967294ll;
+    QTest::newRow("just below the unsigned failures")
+        << QList<QVariant>{qlonglong(4294967293)} << true << 4294967293ll;
     QTest::newRow("signed failure") << QList<QVariant>{qlonglong(-1)} << false << 0ll;
     QTest::newRow("unsigned failure") << QList<QVariant>{qlonglong(4294967295)} << false << 0ll;
+    QTest::newRow("signed second failure code") << QList<QVariant>{qlonglong(-2)} << false << 0ll;
+    QTest::newRow("unsigned second failure code")
+        << QList<QVariant>{qlonglong(4294967294)} << false << 0ll;
     QTest::newRow("text") << QList<QVariant>{QString("47")} << false << 0ll;
     QTest::newRow("empty value") << QList<QVariant>{QVariant()} << false << 0ll;
     QTest::newRow("empty first, integer second")
@@ -176,13 +181,33 @@ void TestAWCCWmiWrapper::decodesTheFirstOutputValue() {
             values.emplace_back(std::int64_t(output.toLongLong()));
     }
     Fixture fixture;
-    fixture.instance->answer(INFO, 0x104, values);
+    fixture.instance->answer(INFO, 0x3205, values);
 
-    const Reading reading = fixture.wrapper.GetSensorTemperature(1);
+    const Reading reading = fixture.wrapper.GetFanRPM(50);
 
     QCOMPARE(reading.has_value(), present);
     if (present)
         QCOMPARE(*reading, value);
+}
+
+void TestAWCCWmiWrapper::temperatureAtOrBelowFreezingIsMissing_data() {
+    QTest::addColumn<qlonglong>("answer");
+    QTest::addColumn<Reading>("expected");
+
+    QTest::newRow("1 C") << 1ll << Reading(1);
+    QTest::newRow("47 C") << 47ll << Reading(47);
+    QTest::newRow("0 C") << 0ll << Reading();
+    QTest::newRow("-40 C") << -40ll << Reading();
+    QTest::newRow("second failure code") << -2ll << Reading();
+}
+
+void TestAWCCWmiWrapper::temperatureAtOrBelowFreezingIsMissing() {
+    QFETCH(qlonglong, answer);
+    QFETCH(Reading, expected);
+    Fixture fixture;
+    fixture.instance->answer(INFO, 0x104, {std::int64_t{answer}});
+
+    QCOMPARE(fixture.wrapper.GetSensorTemperature(1), expected);
 }
 
 void TestAWCCWmiWrapper::controlSucceedsOnlyOnZero_data() {
@@ -193,6 +218,7 @@ void TestAWCCWmiWrapper::controlSucceedsOnlyOnZero_data() {
     QTest::newRow("1") << QList<QVariant>{qlonglong(1)} << false;
     QTest::newRow("-1") << QList<QVariant>{qlonglong(-1)} << false;
     QTest::newRow("4294967295") << QList<QVariant>{qlonglong(4294967295)} << false;
+    QTest::newRow("-2") << QList<QVariant>{qlonglong(-2)} << false;
     QTest::newRow("empty value") << QList<QVariant>{QVariant()} << false;
     QTest::newRow("no output") << QList<QVariant>{} << false;
 }

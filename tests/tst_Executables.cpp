@@ -229,18 +229,22 @@ void TestExecutables::fatalSituationsShowTheirBoxAndExitOne_data() {
         << "Oh-oh|Couldn't read the fans of the AWCC WMI class.|ExecMethod(GetFanSensors) failed: "
            "0x80041001|3"
         << "Starting\n";
-    QTest::newRow("hardware refuses the mode")
+    // A refused Balanced falls back to G mode, the fans on maximum, before the box.
+    QTest::newRow("hardware refuses every mode")
         << "refuse-mode"
         << "Oh-oh|Failed to set mode Balanced|Program is terminated|3"
-        << "Starting\nSet mode Balanced: fail\n";
-    QTest::newRow("WMI fails on the mode")
+        << "Starting\nSet mode Balanced: fail\nSet mode G_Mode: fail\n";
+    QTest::newRow("WMI fails on Balanced")
         << "throw-on-mode"
         << "Oh-oh|Failed to set mode Balanced|Program is terminated|3"
-        << "Starting\nSet mode Balanced: fail\n";
+        << "Starting\nSet mode Balanced: fail\nSet mode G_Mode: ok\n";
+    // The fail-safe asks again on the next cycles, with Balanced in force meanwhile.
     QTest::newRow("fail-safe's G mode refused")
         << "refuse-g-mode-when-gpu-unreadable"
         << "Oh-oh|Failed to set mode G_Mode|Program is terminated|3"
-        << "Starting\nSet mode Balanced: ok\nSet mode G_Mode: fail\n";
+        << QString("Set mode G_Mode: fail\nFail-safe tripped!\nSet mode Balanced: ok\n")
+               .repeated(3)
+               .prepend("Starting\nSet mode Balanced: ok\n");
 }
 
 void TestExecutables::fatalSituationsShowTheirBoxAndExitOne() {
