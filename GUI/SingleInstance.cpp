@@ -45,7 +45,8 @@ SingleInstance::SingleInstance(const QString& name, bool sharedByAllUsers, QObje
     : QObject(parent),
       _serverName(serverName(lockFolder(sharedByAllUsers), lockName(name, sharedByAllUsers))),
       _sharedByAllUsers(sharedByAllUsers),
-      _lock(QDir(lockFolder(sharedByAllUsers)).filePath(lockName(name, sharedByAllUsers) + ".lock")) {
+      _lock(
+          QDir(lockFolder(sharedByAllUsers)).filePath(lockName(name, sharedByAllUsers) + ".lock")) {
     // The lock is held for as long as the program runs; only a dead holder makes it stale.
     _lock.setStaleLockTime(0);
 }

@@ -73,8 +73,8 @@ struct Laptop {
 
 // The window over a laptop, with what it writes to standard output from its construction on.
 struct App {
-    explicit App(Laptop& laptop)
-        : laptop(laptop), window(std::make_unique<Quorvent_GUI>(*laptop.thermal)) {}
+    explicit App(Laptop& laptop, Quorvent_GUI::Clock clock = Quorvent_GUI::wallClock)
+        : laptop(laptop), window(std::make_unique<Quorvent_GUI>(*laptop.thermal, clock)) {}
 
     QString log() const { return QString::fromStdString(capture.text()); }
     QString checkedMode() { return *window->findChild<QRadioButtonSet*>()->getChecked(); }
@@ -120,12 +120,17 @@ private slots:
     void failsafeTripsOnTheFirstReading_data();
     void failsafeTripsOnTheFirstReading();
     void failsafeLogsOnceAndTripsAgainAfterTheUserLeavesGMode();
+    void refusedFailsafeGModeFallsBackToBalancedAndAsksAgain();
     void uncheckedFailsafeNeverTrips();
     void customSendsBothBoostsAndDebouncedSliderMoves();
     void otherModesDisableTheSlidersAndSendNoBoost_data();
     void otherModesDisableTheSlidersAndSendNoBoost();
     void closingReturnsToBalanced_data();
     void closingReturnsToBalanced();
+    void unattendedReleaseSendsBalancedOnceWithoutABox();
+    void refusedBalancedAtReleaseFallsBackToGMode();
+    void afterSleepTheModeAndBoostsAreAppliedAgain_data();
+    void afterSleepTheModeAndBoostsAreAppliedAgain();
     void rightClickShowsAbout();
     void trayRestoresAndExits();
     void withoutTrayMinimisingKeepsTheWindow();
@@ -195,6 +200,11 @@ void TestQuorvent_GUI::failsafeTripsOnTheFirstReading_data() {
     QTest::newRow("CPU missing") << Reading(50) << Reading() << true;
     QTest::newRow("beyond any integer")
         << Reading(std::numeric_limits<std::int64_t>::max() - 1) << Reading(50) << true;
+    QTest::newRow("GPU answers the firmware's other error code")
+        << Reading(0xFFFFFFFE) << Reading(50) << true;
+    QTest::newRow("CPU answers -2") << Reading(50) << Reading(-2) << true;
+    QTest::newRow("CPU at 0 C") << Reading(50) << Reading(0) << true;
+    QTest::newRow("GPU at 1 C") << Reading(1) << Reading(50) << false;
 }
 
 void TestQuorvent_GUI::failsafeTripsOnTheFirstReading() {
@@ -231,6 +241,27 @@ void TestQuorvent_GUI::failsafeLogsOnceAndTripsAgainAfterTheUserLeavesGMode() {
 
     QCOMPARE(app.checkedMode(), "G_Mode");
     QCOMPARE(app.log().count("Fail-safe tripped!"), 2);
+}
+
+void TestQuorvent_GUI::refusedFailsafeGModeFallsBackToBalancedAndAsksAgain() {
+    Laptop laptop(90, 60);
+    laptop.instance->answer(CONTROL, G_MODE, {std::int64_t{1}});
+
+    App app(laptop);
+
+    QVERIFY((laptop.controlCalls() ==
+             std::vector<Call>{{CONTROL, BALANCED}, {CONTROL, G_MODE}, {CONTROL, BALANCED}}));
+    QCOMPARE(app.log(), "Set mode Balanced: ok\nSet mode G_Mode: fail\nFail-safe tripped!\n"
+                        "Set mode Balanced: ok\n");
+    QCOMPARE(app.checkedMode(), "Balanced");
+
+    laptop.instance->answer(CONTROL, G_MODE, {std::int64_t{0}});
+    laptop.instance->calls.clear();
+    app.window->updateOutput();
+
+    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, G_MODE}}));
+    QVERIFY(app.log().endsWith("Set mode G_Mode: ok\nFail-safe tripped!\n"));
+    QCOMPARE(app.checkedMode(), "G_Mode");
 }
 
 void TestQuorvent_GUI::uncheckedFailsafeNeverTrips() {
@@ -339,6 +370,85 @@ void TestQuorvent_GUI::closingReturnsToBalanced() {
     }
     QTest::qWait(2 * Quorvent_GUI::TEMP_UPD_PERIOS_MS);
     QCOMPARE(laptop.readingCycles(), 0); // the reading timer stopped
+}
+
+void TestQuorvent_GUI::unattendedReleaseSendsBalancedOnceWithoutABox() {
+    Laptop laptop;
+    App app(laptop);
+    app.window->show();
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+    laptop.instance->calls.clear();
+    ModalBoxWatcher watcher;
+
+    app.window->releaseHardware(Quorvent_GUI::Farewell::Unattended);
+    app.window->releaseHardware(Quorvent_GUI::Farewell::Unattended);
+    QVERIFY(app.window->close());
+
+    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, BALANCED}}));
+    QVERIFY(app.log().endsWith("Set mode Balanced: ok\n"));
+    QCOMPARE(app.checkedMode(), "Balanced");
+    QTest::qWait(2 * Quorvent_GUI::TEMP_UPD_PERIOS_MS);
+    QVERIFY(!watcher.seen);
+    QCOMPARE(laptop.readingCycles(), 0);
+}
+
+void TestQuorvent_GUI::refusedBalancedAtReleaseFallsBackToGMode() {
+    Laptop laptop;
+    App app(laptop);
+    app.window->show();
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+    laptop.instance->answer(CONTROL, BALANCED, {std::int64_t{1}});
+    laptop.instance->calls.clear();
+
+    app.window->releaseHardware(Quorvent_GUI::Farewell::Unattended);
+
+    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, BALANCED}, {CONTROL, G_MODE}}));
+    QVERIFY(app.log().endsWith("Set mode Balanced: fail\nSet mode G_Mode: ok\n"));
+    QCOMPARE(app.checkedMode(), "G_Mode");
+}
+
+void TestQuorvent_GUI::afterSleepTheModeAndBoostsAreAppliedAgain_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("gapSeconds");
+    QTest::addColumn<bool>("toldOfResume");
+    QTest::addColumn<std::vector<Call>>("expected");
+
+    const std::vector<Call> custom{
+        {CONTROL, CUSTOM}, {CONTROL, boost(51, 100)}, {CONTROL, boost(50, 60)}};
+    QTest::newRow("Custom, a minute's gap") << "Custom" << 60 << false << custom;
+    QTest::newRow("Custom, just over the gap") << "Custom" << 6 << false << custom;
+    QTest::newRow("Custom, the next second") << "Custom" << 1 << false << std::vector<Call>{};
+    QTest::newRow("Custom, resume told") << "Custom" << 1 << true << custom;
+    QTest::newRow("G mode, an hour's gap")
+        << "G mode" << 3600 << false << std::vector<Call>{{CONTROL, G_MODE}};
+    QTest::newRow("Balanced, resume told")
+        << "Balanced" << 1 << true << std::vector<Call>{{CONTROL, BALANCED}};
+}
+
+void TestQuorvent_GUI::afterSleepTheModeAndBoostsAreAppliedAgain() {
+    QFETCH(QString, button);
+    QFETCH(int, gapSeconds);
+    QFETCH(bool, toldOfResume);
+    QFETCH(std::vector<Call>, expected);
+    std::chrono::milliseconds now{1'000'000};
+    Laptop laptop;
+    App app(laptop, [&now] { return now; });
+    app.window->show();
+    QTest::mouseClick(app.modeButton(button), Qt::LeftButton);
+    if (button == "Custom") {
+        app.slider(GPU)->setValue(100);
+        QTRY_VERIFY(app.log().endsWith("Set CPU fan speed to 60: ok\n") &&
+                    app.log().contains("Set GPU fan speed to 100: ok"));
+    }
+    laptop.instance->calls.clear();
+
+    now += std::chrono::seconds(gapSeconds);
+    if (toldOfResume)
+        app.window->reapplySettings();
+    app.window->updateOutput();
+
+    QVERIFY(laptop.controlCalls() == expected);
+    QCOMPARE(app.slider(GPU)->value(), button == "Custom" ? 100 : 60);
 }
 
 void TestQuorvent_GUI::rightClickShowsAbout() {

@@ -8,9 +8,9 @@ class LogindSleepSignal : public QObject {
 
 public:
     explicit LogindSleepSignal(ResumeWatcher* watcher) : _watcher(watcher) {
-        QDBusConnection::systemBus().connect(
-            "org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-            "PrepareForSleep", this, SLOT(prepareForSleep(bool)));
+        QDBusConnection::systemBus().connect("org.freedesktop.login1", "/org/freedesktop/login1",
+                                             "org.freedesktop.login1.Manager", "PrepareForSleep",
+                                             this, SLOT(prepareForSleep(bool)));
     }
 
 public slots:
