@@ -30,6 +30,30 @@ std::unique_ptr<WmiInstance> laptopRefusingModes() {
     return laptop;
 }
 
+// Passes every call on to `laptop`, but refuses the control request `refused` once it has been
+// accepted `acceptedTimes` times.
+class RefusingControl : public WmiInstance {
+public:
+    RefusingControl(std::unique_ptr<WmiInstance> laptop, std::uint32_t refused, int acceptedTimes)
+        : _laptop(std::move(laptop)), _refused(refused), _acceptancesLeft(acceptedTimes) {}
+
+    bool hasMethod(const std::string& name) const override { return _laptop->hasMethod(name); }
+
+    std::vector<WmiValue> invoke(const std::string& method, std::uint32_t arg) override {
+        if (method == "Thermal_Control" && arg == _refused && _acceptancesLeft-- <= 0)
+            return {std::int64_t{1}};
+        return _laptop->invoke(method, arg);
+    }
+
+private:
+    std::unique_ptr<WmiInstance> _laptop;
+    std::uint32_t _refused;
+    int _acceptancesLeft;
+};
+
+constexpr std::uint32_t BALANCED = 0x9701;
+constexpr std::uint32_t G_MODE = 0xAB01;
+
 // Fans 50 (CPU, sensor 1) and 51 (GPU, sensor 6) with cool readings; every control succeeds.
 std::unique_ptr<ScriptedWmiInstance> scriptedLaptop() {
     auto laptop = std::make_unique<ScriptedWmiInstance>();
@@ -46,18 +70,25 @@ std::unique_ptr<ScriptedWmiInstance> scriptedLaptop() {
 std::unique_ptr<WmiInstance> instanceFor(const QByteArray& scenario) {
     if (scenario == "stress")
         return fastStressedLaptop();
+    // The user passes through G mode on the way to Custom; the fail-safe's G mode is refused.
+    if (scenario == "stress-refusing-g-mode")
+        return std::make_unique<RefusingControl>(fastStressedLaptop(), G_MODE, 1);
+    if (scenario == "refuse-balanced-after-start")
+        return std::make_unique<RefusingControl>(scriptedLaptop(), BALANCED, 1);
     if (scenario == "refuse-mode")
         return laptopRefusingModes();
     if (scenario == "no-instance")
         return nullptr;
     auto laptop = scriptedLaptop();
     if (scenario == "throw-on-mode")
-        laptop->failWith("Thermal_Control", 0x9701, "ExecMethod(Thermal_Control) failed");
+        laptop->failWith("Thermal_Control", BALANCED, "ExecMethod(Thermal_Control) failed");
     else if (scenario == "throw-in-discovery")
         laptop->failWith("GetFanSensors", 0x3101, "ExecMethod(GetFanSensors) failed: 0x80041001");
+    else if (scenario == "gpu-unreadable")
+        laptop->answer("Thermal_Information", 0x604, {std::int64_t{-1}});
     else if (scenario == "refuse-g-mode-when-gpu-unreadable") {
         laptop->answer("Thermal_Information", 0x604, {std::int64_t{-1}});
-        laptop->answer("Thermal_Control", 0xAB01, {std::int64_t{1}});
+        laptop->answer("Thermal_Control", G_MODE, {std::int64_t{1}});
     } else {
         std::cerr << "unknown QUORVENT_SCENARIO: " << scenario.toStdString() << std::endl;
         std::abort();

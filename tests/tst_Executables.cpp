@@ -1,10 +1,14 @@
 // The built programs as a user meets them, on a desktop of their own (tests/desktop-session.sh):
 // windows are found, typed into, minimised and closed through the X server, the way a person's
 // mouse and keyboard would do it.
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -30,6 +34,12 @@ QString waitForWindow(const QString& title, int timeoutMs = PATIENCE_MS) {
                 "^" + QRegularExpression::escape(title) + "$"},
                timeoutMs)
         .section('\n', 0, 0);
+}
+
+int shownWindowsOfTheProgram() {
+    return x11("xdotool", {"search", "--onlyvisible", "--class", "quorvent"})
+        .split('\n', Qt::SkipEmptyParts)
+        .size();
 }
 
 // The program's icon in the system tray: its other visible window.
@@ -59,14 +69,22 @@ void activateAndType(const QString& windowId, const QStringList& keys) {
     }
 }
 
-// One run of a program, with everything it writes.
+// One run of a program, with everything it writes. `changes` sets environment variables, or
+// removes those given a null value.
 struct Program {
     explicit Program(const QString& path, const QString& scenario = {},
-                     const QStringList& arguments = {}) {
+                     const QStringList& arguments = {},
+                     const QMap<QString, QString>& changes = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         if (!scenario.isEmpty())
             environment.insert("QUORVENT_SCENARIO", scenario);
+        for (auto change = changes.begin(); change != changes.end(); ++change) {
+            if (change.value().isNull())
+                environment.remove(change.key());
+            else
+                environment.insert(change.key(), change.value());
+        }
         process.setProcessEnvironment(environment);
         process.start(path, arguments);
     }
@@ -97,6 +115,7 @@ struct Program {
     int exitCode() const {
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
+    bool keepsRunningFor(int ms) { return !process.waitForFinished(ms); }
 
     QProcess process;
     QString output;
@@ -112,6 +131,68 @@ bool dismissBox(const QString& title) {
     return true;
 }
 
+// From Balanced, through the keyboard as a person would: Custom, then the GPU fan's boost to 0.
+bool enterCustomWithGpuBoostZero(Program& program, const QString& window) {
+    activateAndType(window, {"Right", "Right"});
+    if (!program.waitForOutput("Set mode Custom: ok\n"))
+        return false;
+    activateAndType(window, {"Tab", "Tab", "Home"});
+    return program.waitForOutput("Set GPU fan speed to 0: ok\n");
+}
+
+// Hides the window to the tray, then chooses "Exit", the last entry of the tray icon's menu.
+bool exitThroughTheTray(const QString& window) {
+    const QString trayIcon = waitForTrayIcon(window);
+    x11("xdotool", {"windowminimize", "--sync", window});
+    QDeadlineTimer deadline(PATIENCE_MS);
+    while (isShown(window)) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    const int shownBefore = shownWindowsOfTheProgram();
+    x11("xdotool", {"mousemove", "--window", trayIcon, "8", "8", "click", "3"});
+    for (deadline.setRemainingTime(PATIENCE_MS); shownWindowsOfTheProgram() == shownBefore;) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    QTest::qWait(300); // the menu takes the keyboard once it is drawn
+    x11("xdotool", {"key", "Up"});
+    QTest::qWait(150);
+    x11("xdotool", {"key", "Return"});
+    return true;
+}
+
+int signalNumber(const QString& name) {
+    const QMap<QString, int> numbers{
+        {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+    return numbers.value(name);
+}
+
+// An X server of the test's own, which it can take away from the programs on it.
+struct OwnDisplay {
+    OwnDisplay() {
+        for (number = 90; QFile::exists(socket()) || QFile::exists(lock()); ++number) {
+        }
+        server.start("Xvfb", {name(), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        QDeadlineTimer deadline(PATIENCE_MS);
+        while (!QFile::exists(socket()) && !deadline.hasExpired())
+            QTest::qWait(50);
+    }
+    ~OwnDisplay() { takeAway(); }
+    void takeAway() {
+        server.kill();
+        server.waitForFinished();
+    }
+    QString name() const { return ":" + QString::number(number); }
+    QString socket() const { return "/tmp/.X11-unix/X" + QString::number(number); }
+    QString lock() const { return "/tmp/.X" + QString::number(number) + "-lock"; }
+
+    int number;
+    QProcess server;
+};
+
 } // namespace
 
 class TestExecutables : public QObject {
@@ -126,6 +207,12 @@ private slots:
     void fatalSituationsShowTheirBoxAndExitOne_data();
     void fatalSituationsShowTheirBoxAndExitOne();
     void simulatedHeatTripsTheFailsafe();
+    void everyWayOutLeavesTheFirmwareInControl_data();
+    void everyWayOutLeavesTheFirmwareInControl();
+    void aboutBoxClosedWhileHiddenKeepsTheProgramInTheTray();
+    void lostDisplayReturnsToBalanced();
+    void secondStartShowsTheFirstAndLeavesTheHardwareAlone();
+    void withoutDisplayExplainsAndExitsOne();
 };
 
 void TestExecutables::demoStartsAndClosesWithStatusZero() {
@@ -276,6 +363,129 @@ void TestExecutables::simulatedHeatTripsTheFailsafe() {
     QVERIFY(program.waitForExit());
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.out().count("Fail-safe tripped!"), 1);
+}
+
+void TestExecutables::everyWayOutLeavesTheFirmwareInControl_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("wayOut");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("logEnd");
+    QTest::addColumn<QString>("box");
+
+    const QString demo;
+    const QString balanced = "Set GPU fan speed to 0: ok\nSet CPU fan speed to 60: ok\n"
+                             "Set mode Balanced: ok\n";
+    QTest::newRow("window closed") << demo << "close" << 0 << balanced << "Mode changed";
+    QTest::newRow("tray Exit while hidden") << demo << "tray" << 0 << balanced << "Mode changed";
+    QTest::newRow("SIGTERM") << demo << "SIGTERM" << 128 + SIGTERM << balanced << "";
+    QTest::newRow("SIGINT") << demo << "SIGINT" << 128 + SIGINT << balanced << "";
+    QTest::newRow("SIGHUP") << demo << "SIGHUP" << 128 + SIGHUP << balanced << "";
+    QTest::newRow("SIGQUIT") << demo << "SIGQUIT" << 128 + SIGQUIT << balanced << "";
+    QTest::newRow("Balanced refused at close")
+        << "refuse-balanced-after-start"
+        << "close" << 1 << "Set mode Balanced: fail\nSet mode G_Mode: ok\n"
+        << "Oh-oh";
+    // The refused G mode leaves Balanced in force; then the session ends.
+    QTest::newRow("fail-safe's G mode refused, then SIGTERM")
+        << "stress-refusing-g-mode"
+        << "heat" << 128 + SIGTERM
+        << "Set mode G_Mode: fail\nFail-safe tripped!\nSet mode Balanced: ok\n"
+        << "";
+}
+
+void TestExecutables::everyWayOutLeavesTheFirmwareInControl() {
+    QFETCH(QString, scenario);
+    QFETCH(QString, wayOut);
+    QFETCH(int, status);
+    QFETCH(QString, logEnd);
+    QFETCH(QString, box);
+    Program program(scenario.isEmpty() ? QUORVENT_DEMO : QUORVENT_SCENARIO, scenario);
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(program.waitForOutput("Set mode Balanced: ok\n"));
+    QVERIFY2(enterCustomWithGpuBoostZero(program, window), qPrintable(program.out()));
+
+    if (wayOut == "close")
+        x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    else if (wayOut == "tray")
+        QVERIFY(exitThroughTheTray(window));
+    else if (wayOut == "heat")
+        QVERIFY(program.waitForOutput("Fail-safe tripped!\nSet mode Balanced: ok\n"));
+    if (wayOut.startsWith("SIG") || wayOut == "heat")
+        ::kill(static_cast<pid_t>(program.process.processId()),
+               wayOut == "heat" ? SIGTERM : signalNumber(wayOut));
+    if (!box.isEmpty())
+        QVERIFY(dismissBox(box));
+
+    QVERIFY(program.waitForExit());
+    QCOMPARE(program.exitCode(), status);
+    QVERIFY2(program.out().endsWith(logEnd), qPrintable(program.out()));
+    QVERIFY(!program.err().contains("BOX Mode changed"));
+}
+
+void TestExecutables::aboutBoxClosedWhileHiddenKeepsTheProgramInTheTray() {
+    Program demo(QUORVENT_DEMO);
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(demo.waitForOutput("Set mode Balanced: ok\n"));
+    QVERIFY(enterCustomWithGpuBoostZero(demo, window));
+
+    x11("xdotool", {"mousemove", "--window", window, "300", "5", "click", "3"});
+    const QString about = waitForWindow("About");
+    QVERIFY(!about.isEmpty());
+    x11("xdotool", {"windowminimize", "--sync", window});
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(window), PATIENCE_MS);
+    QVERIFY(dismissBox("About"));
+
+    QVERIFY(demo.keepsRunningFor(2000));
+    QVERIFY(demo.out().endsWith("Set CPU fan speed to 60: ok\n"));
+    QVERIFY(exitThroughTheTray(window));
+    QVERIFY(dismissBox("Mode changed"));
+    QVERIFY(demo.waitForExit());
+    QCOMPARE(demo.exitCode(), 0);
+    QVERIFY(demo.out().endsWith("Set mode Balanced: ok\n"));
+}
+
+void TestExecutables::lostDisplayReturnsToBalanced() {
+    OwnDisplay display;
+    // The GPU cannot be read, so the fail-safe has G mode in force from the start.
+    Program program(QUORVENT_SCENARIO, "gpu-unreadable", {}, {{"DISPLAY", display.name()}});
+    QVERIFY(program.waitForOutput("Fail-safe tripped!\n"));
+
+    display.takeAway();
+
+    QVERIFY(program.waitForExit());
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(program.out(), "Starting\nSet mode Balanced: ok\nSet mode G_Mode: ok\n"
+                            "Fail-safe tripped!\nSet mode Balanced: ok\n");
+}
+
+void TestExecutables::secondStartShowsTheFirstAndLeavesTheHardwareAlone() {
+    Program first(QUORVENT_DEMO);
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(first.waitForOutput("Set mode Balanced: ok\n"));
+    x11("xdotool", {"windowminimize", "--sync", window});
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(window), PATIENCE_MS);
+
+    Program second(QUORVENT_DEMO);
+
+    QVERIFY(second.waitForExit());
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(second.out(), "Starting\n");
+    QVERIFY(second.err().contains("Quorvent is already running"));
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(window), PATIENCE_MS);
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(first.waitForExit());
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(first.out(), "Starting\nSet mode Balanced: ok\n");
+}
+
+void TestExecutables::withoutDisplayExplainsAndExitsOne() {
+    Program demo(QUORVENT_DEMO, {}, {}, {{"DISPLAY", QString()}});
+
+    QVERIFY(demo.waitForExit());
+    QCOMPARE(demo.exitCode(), 1);
+    QCOMPARE(demo.out(), "Starting\n");
+    QVERIFY2(demo.err().contains("Quorvent cannot start: it needs a graphical desktop"),
+             qPrintable(demo.err()));
 }
 
 QTEST_GUILESS_MAIN(TestExecutables)
