@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds for Linux and for Windows, and runs the whole test suite: the
-# Linux build's tests, then the Windows build's under Wine.
+# Installs what is missing, builds for Linux, for Windows and with clang's sanitizers, and runs the
+# whole test suite: the Linux build's tests, the Windows build's under Wine, and the sanitized
+# build's tests and protocol fuzzer (the programs on the desktop run in the Linux build only).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" test
-"$root/scripts/build.sh" windows
+"$root/scripts/build.sh" windows sanitize
 
 status=0
-for build in "${QUORVENT_BUILD_DIR:-$root/build}" "${QUORVENT_WINDOWS_BUILD_DIR:-$root/build-windows}"; do
+run_tests() {
+    local build=$1
+    shift
     echo "== Tests of $build"
-    (cd "$build" && ctest --output-on-failure --parallel "$(nproc)") || status=1
-done
+    (cd "$build" && ctest --output-on-failure --parallel "$(nproc)" "$@") || status=1
+}
+run_tests "${QUORVENT_BUILD_DIR:-$root/build}"
+run_tests "${QUORVENT_WINDOWS_BUILD_DIR:-$root/build-windows}"
+run_tests "${QUORVENT_SANITIZE_BUILD_DIR:-$root/build-sanitize}" -E tst_Executables
 exit $status

@@ -172,9 +172,10 @@ void checkDiscovery(const FuzzedWmiInstance& awcc, const AWCCThermal& thermal) {
         }
         require(operation == 2 && index < 256, "a sensor id is asked by a one-byte index");
         countingDone = true;
-        const bool next = fan == lastSensorProbe.first ? index == lastSensorProbe.second + 1
-                                                       : fan > lastSensorProbe.first && index == 0;
-        require(next, "sensor ids are asked fan by fan, index by index");
+        // A sensor whose method was reported missing is skipped, never asked twice.
+        const bool next = fan == lastSensorProbe.first ? index > lastSensorProbe.second
+                                                      : fan > lastSensorProbe.first;
+        require(next, "sensor ids are asked fan by fan, in index order");
         lastSensorProbe = {fan, index};
     }
     int lastFan = 0;
