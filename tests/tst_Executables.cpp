@@ -36,12 +36,6 @@ QString waitForWindow(const QString& title, int timeoutMs = PATIENCE_MS) {
         .section('\n', 0, 0);
 }
 
-int shownWindowsOfTheProgram() {
-    return x11("xdotool", {"search", "--onlyvisible", "--class", "quorvent"})
-        .split('\n', Qt::SkipEmptyParts)
-        .size();
-}
-
 // The program's icon in the system tray: its other visible window.
 QString waitForTrayIcon(const QString& mainWindow) {
     QDeadlineTimer deadline(PATIENCE_MS);
@@ -61,8 +55,15 @@ bool isShown(const QString& windowId) {
     return x11("xwininfo", {"-id", windowId}).contains("IsViewable");
 }
 
+// Types into a window once it has the keyboard focus: keys sent before would go elsewhere.
 void activateAndType(const QString& windowId, const QStringList& keys) {
     x11("xdotool", {"windowactivate", "--sync", windowId});
+    QDeadlineTimer deadline(PATIENCE_MS);
+    while (x11("xdotool", {"getwindowfocus"}) != windowId && !deadline.hasExpired()) {
+        QTest::qWait(100);
+        x11("xdotool", {"windowactivate", "--sync", windowId});
+    }
+    QTest::qWait(100);
     for (const QString& key : keys) {
         x11("xdotool", {"key", "--clearmodifiers", key});
         QTest::qWait(150);
@@ -132,15 +133,34 @@ bool dismissBox(const QString& title) {
 }
 
 // From Balanced, through the keyboard as a person would: Custom, then the GPU fan's boost to 0.
-bool enterCustomWithGpuBoostZero(Program& program, const QString& window) {
+bool enterCustom(Program& program, const QString& window) {
     activateAndType(window, {"Right", "Right"});
-    if (!program.waitForOutput("Set mode Custom: ok\n"))
+    return program.waitForOutput("Set mode Custom: ok\n");
+}
+
+bool enterCustomWithGpuBoostZero(Program& program, const QString& window) {
+    if (!enterCustom(program, window))
         return false;
     activateAndType(window, {"Tab", "Tab", "Home"});
     return program.waitForOutput("Set GPU fan speed to 0: ok\n");
 }
 
-// Hides the window to the tray, then chooses "Exit", the last entry of the tray icon's menu.
+// The program's shown windows other than `known`, once there is one.
+QString waitForAnotherWindow(const QStringList& known) {
+    QDeadlineTimer deadline(PATIENCE_MS);
+    while (!deadline.hasExpired()) {
+        const QStringList shown =
+            x11("xdotool", {"search", "--onlyvisible", "--class", "quorvent"}).split('\n');
+        for (const QString& window : shown) {
+            if (!window.isEmpty() && !known.contains(window))
+                return window;
+        }
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+// Hides the window to the tray, then clicks "Exit", the lower of the tray menu's two entries.
 bool exitThroughTheTray(const QString& window) {
     const QString trayIcon = waitForTrayIcon(window);
     x11("xdotool", {"windowminimize", "--sync", window});
@@ -150,17 +170,16 @@ bool exitThroughTheTray(const QString& window) {
             return false;
         QTest::qWait(100);
     }
-    const int shownBefore = shownWindowsOfTheProgram();
     x11("xdotool", {"mousemove", "--window", trayIcon, "8", "8", "click", "3"});
-    for (deadline.setRemainingTime(PATIENCE_MS); shownWindowsOfTheProgram() == shownBefore;) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
-    }
-    QTest::qWait(300); // the menu takes the keyboard once it is drawn
-    x11("xdotool", {"key", "Up"});
-    QTest::qWait(150);
-    x11("xdotool", {"key", "Return"});
+    const QString menu = waitForAnotherWindow({window, trayIcon});
+    if (menu.isEmpty())
+        return false;
+    QTest::qWait(300); // drawn and ready for the pointer
+    const QStringList geometry = x11("xdotool", {"getwindowgeometry", "--shell", menu}).split('\n');
+    const int width = geometry.filter("WIDTH=").value(0).section('=', 1).toInt();
+    const int height = geometry.filter("HEIGHT=").value(0).section('=', 1).toInt();
+    x11("xdotool", {"mousemove", "--window", menu, QString::number(width / 2),
+                    QString::number(height * 3 / 4), "click", "1"});
     return true;
 }
 
@@ -402,7 +421,10 @@ void TestExecutables::everyWayOutLeavesTheFirmwareInControl() {
     Program program(scenario.isEmpty() ? QUORVENT_DEMO : QUORVENT_SCENARIO, scenario);
     const QString window = waitForWindow(MAIN_WINDOW);
     QVERIFY(program.waitForOutput("Set mode Balanced: ok\n"));
-    QVERIFY2(enterCustomWithGpuBoostZero(program, window), qPrintable(program.out()));
+    // Under the full load, Custom at any boost overheats before a slider could be moved.
+    QVERIFY2(wayOut == "heat" ? enterCustom(program, window)
+                              : enterCustomWithGpuBoostZero(program, window),
+             qPrintable(program.out()));
 
     if (wayOut == "close")
         x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
