@@ -22,10 +22,11 @@ struct Parameter {
     CIMTYPE type;
 };
 
+// Parameters in the order of their ID qualifiers, the return value last.
 struct Signature {
     ComPtr<IWbemClassObject> in; // null for a method without in-parameters
     std::vector<Parameter> inParameters;
-    std::vector<std::wstring> outNames; // in the order of their ID qualifiers, ReturnValue last
+    std::vector<Parameter> outParameters;
 };
 
 std::vector<Parameter> parametersOf(IWbemClassObject* parameters) {
@@ -58,16 +59,20 @@ long parameterId(IWbemClassObject* parameters, const std::wstring& name) {
     return order;
 }
 
-std::vector<std::wstring> outputOrder(IWbemClassObject* out) {
-    std::vector<std::pair<long, std::wstring>> byId;
-    for (const Parameter& parameter : parametersOf(out))
-        byId.emplace_back(parameterId(out, parameter.name), parameter.name);
+// In the order of their ID qualifiers, the return value last even where there are none.
+std::vector<Parameter> byIdOrder(IWbemClassObject* parameters) {
+    std::vector<std::pair<std::pair<bool, long>, Parameter>> byId;
+    for (Parameter& parameter : parametersOf(parameters)) {
+        const std::pair<bool, long> order{parameter.name == L"ReturnValue",
+                                          parameterId(parameters, parameter.name)};
+        byId.emplace_back(order, std::move(parameter));
+    }
     std::stable_sort(byId.begin(), byId.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::wstring> names;
-    for (auto& [id, name] : byId)
-        names.push_back(std::move(name));
-    return names;
+    std::vector<Parameter> ordered;
+    for (auto& [id, parameter] : byId)
+        ordered.push_back(std::move(parameter));
+    return ordered;
 }
 
 // The integer as WMI carries a value of the parameter's CIM type: 32-bit and 16-bit unsigned
@@ -117,21 +122,24 @@ struct ComWmiInstance::Impl {
     Bstr path;
     std::map<std::string, std::optional<Signature>> signatures;
 
-    // The method's signature, looked up once; none when the class has no such method.
+    // The method's signature, looked up once; none when the class has no such method. Only the
+    // class's own word that the method does not exist is kept: any other failure is asked again
+    // next time, so that a passing one does not cost the readings until a restart.
     const Signature* signature(const std::string& method) {
         auto known = signatures.find(method);
-        if (known == signatures.end())
-            known = signatures.emplace(method, lookUp(method)).first;
+        if (known == signatures.end()) {
+            ComPtr<IWbemClassObject> in;
+            ComPtr<IWbemClassObject> out;
+            const HRESULT hr = classObject->GetMethod(widen(method).c_str(), 0, in.GetAddressOf(),
+                                                      out.GetAddressOf());
+            if (FAILED(hr) && hr != static_cast<HRESULT>(WBEM_E_NOT_FOUND))
+                return nullptr;
+            std::optional<Signature> found;
+            if (SUCCEEDED(hr))
+                found = Signature{in, byIdOrder(in.Get()), byIdOrder(out.Get())};
+            known = signatures.emplace(method, std::move(found)).first;
+        }
         return known->second ? &*known->second : nullptr;
-    }
-
-    std::optional<Signature> lookUp(const std::string& method) const {
-        ComPtr<IWbemClassObject> in;
-        ComPtr<IWbemClassObject> out;
-        if (FAILED(classObject->GetMethod(widen(method).c_str(), 0, in.GetAddressOf(),
-                                          out.GetAddressOf())))
-            return std::nullopt;
-        return Signature{in, parametersOf(in.Get()), outputOrder(out.Get())};
     }
 };
 
@@ -141,8 +149,10 @@ ComWmiInstance::ComWmiInstance(IWbemServices* services, IWbemClassObject* classO
     VARIANT path;
     VariantInit(&path);
     comCheck(instance->Get(L"__PATH", 0, &path, nullptr, nullptr), "Get(__PATH)");
-    if (path.vt != VT_BSTR)
+    if (path.vt != VT_BSTR) {
+        VariantClear(&path);
         throw WmiError("Get(__PATH) failed: the instance has no path");
+    }
     _impl->path.reset(path.bstrVal); // the variant's text is ours now
 }
 
@@ -156,11 +166,9 @@ std::vector<WmiValue> ComWmiInstance::invoke(const std::string& method, std::uin
     const Signature* signature = _impl->signature(method);
     if (!signature)
         throw WmiError("ExecMethod(" + method + ") failed: the class has no such method");
+    // The integer goes into the first in-parameter; any later ones stay empty.
     ComPtr<IWbemClassObject> in;
-    if (signature->in) {
-        if (signature->inParameters.size() != 1)
-            throw WmiError("ExecMethod(" + method + ") failed: it takes " +
-                           std::to_string(signature->inParameters.size()) + " parameters, not one");
+    if (signature->in && !signature->inParameters.empty()) {
         comCheck(signature->in->SpawnInstance(0, in.GetAddressOf()),
                  "SpawnInstance(" + method + ")");
         putInteger(in.Get(), signature->inParameters.front(), arg);
@@ -169,12 +177,14 @@ std::vector<WmiValue> ComWmiInstance::invoke(const std::string& method, std::uin
     comCheck(_impl->services->ExecMethod(_impl->path.get(), makeBstr(method).get(), 0, nullptr,
                                          in.Get(), out.GetAddressOf(), nullptr),
              "ExecMethod(" + method + ")");
+    if (!out && !signature->outParameters.empty())
+        throw WmiError("ExecMethod(" + method + ") failed: it gave no out-parameters");
     std::vector<WmiValue> values;
-    for (const std::wstring& name : signature->outNames) {
+    for (const Parameter& parameter : signature->outParameters) {
         VARIANT value;
         VariantInit(&value);
-        comCheck(out->Get(name.c_str(), 0, &value, nullptr, nullptr),
-                 "Get(" + narrow(name.c_str()) + ")");
+        comCheck(out->Get(parameter.name.c_str(), 0, &value, nullptr, nullptr),
+                 "Get(" + narrow(parameter.name.c_str()) + ")");
         values.push_back(wmiValueFromVariant(value));
         VariantClear(&value);
     }

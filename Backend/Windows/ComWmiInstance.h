@@ -8,8 +8,8 @@ struct IWbemServices;
 struct IWbemClassObject;
 
 // One instance of a WMI class reached through COM. Its methods take one integer, whatever the
-// name of their one in-parameter, and give their out-parameters in the order of their ID
-// qualifiers, with the return value last.
+// name of their first in-parameter (by the ID qualifiers; any later ones stay empty), and give
+// their out-parameters in the order of their ID qualifiers, with the return value last.
 class ComWmiInstance : public WmiInstance {
 public:
     // Keeps references of its own to all three.

@@ -23,6 +23,25 @@ WmiValue asText(const VARIANT& variant) {
     return value;
 }
 
+// An array of texts, such as a list of names, as one text: "a, b, c".
+WmiValue textsAsText(const VARIANT& variant) {
+    SAFEARRAY* texts = variant.parray;
+    LONG first = 0;
+    LONG last = -1;
+    if (!texts || FAILED(SafeArrayGetLBound(texts, 1, &first)) ||
+        FAILED(SafeArrayGetUBound(texts, 1, &last)))
+        return std::string();
+    std::string joined;
+    for (LONG index = first; index <= last; ++index) {
+        BSTR text = nullptr;
+        if (FAILED(SafeArrayGetElement(texts, &index, &text)))
+            continue;
+        joined += (joined.empty() ? "" : ", ") + narrow(text);
+        SysFreeString(text);
+    }
+    return joined;
+}
+
 } // namespace
 
 WmiValue wmiValueFromVariant(const VARIANT& variant) {
@@ -54,6 +73,8 @@ WmiValue wmiValueFromVariant(const VARIANT& variant) {
         return std::to_string(variant.ullVal);
     case VT_BSTR:
         return narrow(variant.bstrVal);
+    case VT_ARRAY | VT_BSTR:
+        return textsAsText(variant);
     default:
         return asText(variant);
     }

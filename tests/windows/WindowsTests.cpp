@@ -11,6 +11,8 @@
 
 #include <oleauto.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -216,6 +218,36 @@ void invokesAMethodAndReadsItsOutputsInOrder() {
     CHECK(contains(text, "no such method"));
 }
 
+// StdRegProv.EnumKey(hDefKey, sSubKeyName) lists the subkeys of a registry hive: the answer
+// shows that the integer arrived whole, in the first in-parameter, with the second left empty.
+void theIntegerReachesTheFirstInParameter() {
+    ComWmiClient client;
+    const std::unique_ptr<WmiInstance> registry =
+        client.getClass("root\\default", "StdRegProv")->firstInstance();
+    CHECK(registry != nullptr);
+    constexpr std::uint32_t HKEY_LOCAL_MACHINE_ID = 0x80000002;
+    constexpr std::uint32_t NO_SUCH_HIVE = 0x80000009;
+
+    const std::vector<WmiValue> machine = registry->invoke("EnumKey", HKEY_LOCAL_MACHINE_ID);
+    const std::vector<WmiValue> nowhere = registry->invoke("EnumKey", NO_SUCH_HIVE);
+
+    std::cout << "  EnumKey(HKEY_LOCAL_MACHINE):";
+    for (const WmiValue& value : machine)
+        std::cout << ' ' << describe(value);
+    std::cout << "\n  EnumKey(0x80000009):";
+    for (const WmiValue& value : nowhere)
+        std::cout << ' ' << describe(value);
+    std::cout << std::endl;
+    CHECK(machine.size() == 2 && nowhere.size() == 2);
+    CHECK(machine.back() == WmiValue(std::int64_t{0}));
+    CHECK(std::holds_alternative<std::string>(machine.front()));
+    std::string names = std::get<std::string>(machine.front());
+    std::transform(names.begin(), names.end(), names.begin(), ::toupper);
+    CHECK(contains(names, "SOFTWARE"));
+    CHECK(std::holds_alternative<std::int64_t>(nowhere.back()));
+    CHECK(nowhere.back() != WmiValue(std::int64_t{0}));
+}
+
 // A class without instances cannot be produced under Wine; a scripted client stands in.
 void classWithoutInstanceCannotBeInstantiated() {
     struct EmptyClass : WmiClass {
@@ -250,6 +282,7 @@ int main() {
         {"facadeReportsTheMissingVendorClass", facadeReportsTheMissingVendorClass},
         {"firstInstanceOfAPresentClass", firstInstanceOfAPresentClass},
         {"invokesAMethodAndReadsItsOutputsInOrder", invokesAMethodAndReadsItsOutputsInOrder},
+        {"theIntegerReachesTheFirstInParameter", theIntegerReachesTheFirstInParameter},
         {"classWithoutInstanceCannotBeInstantiated", classWithoutInstanceCannotBeInstantiated},
     };
     int failed = 0;
