@@ -6,17 +6,25 @@ quorvent_add_windows_resources(quorvent-demo "Quorvent demo on a simulated G15 5
 
 install(TARGETS quorvent quorvent-demo quorvent-probe RUNTIME DESTINATION .)
 
-get_target_property(qmake_executable Qt6::qmake IMPORTED_LOCATION)
-get_filename_component(qt_bin_dir "${qmake_executable}" DIRECTORY)
-find_program(WINDEPLOYQT_EXECUTABLE windeployqt HINTS "${qt_bin_dir}" REQUIRED)
-install(CODE "
-    foreach(program quorvent quorvent-demo)
-        execute_process(
-            COMMAND \"${WINDEPLOYQT_EXECUTABLE}\" --no-translations
-                    --dir \"\${CMAKE_INSTALL_PREFIX}\" \"\${CMAKE_INSTALL_PREFIX}/\${program}.exe\"
-            COMMAND_ERROR_IS_FATAL ANY)
-    endforeach()
-")
+find_package(Qt6 REQUIRED COMPONENTS Network)
+
+# What the programs load at run time, listed rather than left to windeployqt, which runs only on
+# Windows: Qt's libraries and plugins, and the compiler's runtime that those libraries use.
+foreach(library Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network)
+    install(FILES $<TARGET_FILE:${library}> DESTINATION .)
+endforeach()
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
+if(TARGET Qt6::QWindowsVistaStylePlugin)
+    install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
+endif()
+if(MINGW)
+    include(cmake/MinGWRuntime.cmake)
+    quorvent_mingw_runtime(runtime_dlls)
+    install(FILES ${runtime_dlls} DESTINATION .)
+else()
+    set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
+    include(InstallRequiredSystemLibraries)
+endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Quorvent)

@@ -36,19 +36,24 @@ QString waitForWindow(const QString& title, int timeoutMs = PATIENCE_MS) {
         .section('\n', 0, 0);
 }
 
-// The program's icon in the system tray: its other visible window.
-QString waitForTrayIcon(const QString& mainWindow) {
+// The program's shown windows other than `known`, once there is one.
+QString waitForAnotherWindow(const QStringList& known) {
     QDeadlineTimer deadline(PATIENCE_MS);
     while (!deadline.hasExpired()) {
         const QStringList shown =
             x11("xdotool", {"search", "--onlyvisible", "--class", "quorvent"}).split('\n');
         for (const QString& window : shown) {
-            if (!window.isEmpty() && window != mainWindow)
+            if (!window.isEmpty() && !known.contains(window))
                 return window;
         }
         QTest::qWait(100);
     }
     return {};
+}
+
+// The program's icon in the system tray: its other shown window.
+QString waitForTrayIcon(const QString& mainWindow) {
+    return waitForAnotherWindow({mainWindow});
 }
 
 bool isShown(const QString& windowId) {
@@ -143,21 +148,6 @@ bool enterCustomWithGpuBoostZero(Program& program, const QString& window) {
         return false;
     activateAndType(window, {"Tab", "Tab", "Home"});
     return program.waitForOutput("Set GPU fan speed to 0: ok\n");
-}
-
-// The program's shown windows other than `known`, once there is one.
-QString waitForAnotherWindow(const QStringList& known) {
-    QDeadlineTimer deadline(PATIENCE_MS);
-    while (!deadline.hasExpired()) {
-        const QStringList shown =
-            x11("xdotool", {"search", "--onlyvisible", "--class", "quorvent"}).split('\n');
-        for (const QString& window : shown) {
-            if (!window.isEmpty() && !known.contains(window))
-                return window;
-        }
-        QTest::qWait(100);
-    }
-    return {};
 }
 
 // Hides the window to the tray, then clicks "Exit", the lower of the tray menu's two entries.

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The Windows programs under Wine on a desktop of their own (tests/desktop-session.sh), as a user
+# meets them:
+#   wine-desktop.sh demo WINE_RUN DEMO_EXE         the demo shows its window and closes cleanly
+#   wine-desktop.sh product WINE_RUN PRODUCT_EXE   without the vendor's class: "Oh-oh", status 1
+#   wine-desktop.sh package BUILD_DIR              the build's CPack ZIP alone, unpacked into a
+#                                                  fresh prefix, runs the demo
+set -euo pipefail
+
+main_window="Quorvent for Dell G15 5515"
+patience=120
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# The first shown window whose title is exactly $1, once it exists.
+wait_for_window() {
+    timeout "$patience" xdotool search --sync --onlyvisible --name "^$1\$" | head -1
+}
+
+# Waits for the program $1, a child of this shell, to end, and sets $status to its exit status.
+wait_for_exit() {
+    timeout "$patience" tail --pid="$1" -f /dev/null || fail "the program did not end"
+    status=0
+    wait "$1" || status=$?
+}
+
+# The program's output with Windows line ends made plain.
+output_of() {
+    tr -d '\r' <"$1"
+}
+
+# Starts the command in $2... with its output in $out and its process in $program, and waits for
+# its window titled $1, whose id goes to $window.
+start_until_window() {
+    local title=$1
+    shift
+    out=$(mktemp)
+    "$@" >"$out" 2>/dev/null &
+    program=$!
+    window=$(wait_for_window "$title") || fail "no window \"$title\""
+    [[ -n $window ]] || fail "no window \"$title\""
+}
+
+# Runs the demo through the command in $@ to its window, closes it through the window manager and
+# checks the status and the log.
+run_demo_to_a_clean_close() {
+    start_until_window "$main_window" "$@"
+    wmctrl -F -c "$main_window"
+    wait_for_exit $program
+    [[ $status -eq 0 ]] || fail "exit status $status, not 0"
+    [[ $(output_of "$out") == $'Starting\nSet mode Balanced: ok' ]] ||
+        fail "output: $(output_of "$out")"
+    echo "PASS: window \"$main_window\", \"Set mode Balanced: ok\", exit status 0"
+}
+
+demo() {
+    run_demo_to_a_clean_close "$@"
+}
+
+product() {
+    start_until_window "Oh-oh" "$@"
+    local box=$window
+    kill -0 $program 2>/dev/null || fail "the program did not wait for the user"
+    # The box's text, as Ctrl+C in a message box copies it.
+    xdotool windowactivate --sync "$box"
+    sleep 0.5
+    xdotool key ctrl+c
+    sleep 0.5
+    local text
+    text=$(timeout 10 xclip -o -selection clipboard | tr -d '\r' || true)
+    [[ $text == *"AWCC WMI class not found in the system."* ]] || fail "box text: $text"
+    xdotool windowactivate --sync "$box" key Return
+    wait_for_exit $program
+    [[ $status -eq 1 ]] || fail "exit status $status, not 1"
+    local log
+    log=$(output_of "$out")
+    [[ $log == Starting$'\n'*0x80041002* ]] || fail "output: $log"
+    echo "PASS: \"Oh-oh\" with \"AWCC WMI class not found in the system.\", exit status 1"
+}
+
+package() {
+    (cd "$1" && cpack -G ZIP >/dev/null) || fail "cpack failed"
+    local zip
+    zip=$(find "$1" -maxdepth 1 -name 'Quorvent-*-win64.zip' | head -1)
+    [[ -n $zip ]] || fail "no ZIP in $1"
+    unpacked=$(mktemp -d)
+    trap 'WINEPREFIX="$unpacked/prefix" wineserver -k 2>/dev/null || true; rm -rf "$unpacked"' EXIT
+    (cd "$unpacked" && unzip -q "$zip")
+    local demo_exe
+    demo_exe=$(find "$unpacked" -name quorvent-demo.exe | head -1)
+    [[ -n $demo_exe ]] || fail "no quorvent-demo.exe in $1"
+    export WINEPREFIX="$unpacked/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    unset WINEPATH
+    wineboot --init >/dev/null 2>&1
+    run_demo_to_a_clean_close wine "$demo_exe"
+}
+
+command=$1
+shift
+"$command" "$@"
