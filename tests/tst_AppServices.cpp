@@ -83,8 +83,10 @@ void TestAppServices::errorExitEndsWithStatusOne() {
 
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 1);
-    QCOMPARE(child.readAllStandardOutput(), "log line before the box\n");
-    const QStringList reports = QString(child.readAllStandardError()).split('\n');
+    // Windows writes its text-mode line ends.
+    QCOMPARE(child.readAllStandardOutput().replace("\r\n", "\n"), "log line before the box\n");
+    const QStringList reports =
+        QString(child.readAllStandardError().replace("\r\n", "\n")).split('\n');
     QVERIFY2(reports.contains(box), qPrintable(reports.join('\n')));
 }
 
