@@ -15,9 +15,16 @@ fail() {
     exit 1
 }
 
-# The first shown window whose title is exactly $1, once it exists.
+# The first shown window whose title is exactly $1, once it exists. A search can fail on a window
+# that Wine destroys while it runs, so it is asked again.
 wait_for_window() {
-    timeout "$patience" xdotool search --sync --onlyvisible --name "^$1\$" | head -1
+    local found=""
+    for _ in $(seq $((patience * 5))); do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+        [[ -n $found ]] && break
+        sleep 0.2
+    done
+    echo "$found"
 }
 
 # Waits for the program $1, a child of this shell, to end, and sets $status to its exit status.
