@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 
 #include <stdexcept>
@@ -14,39 +15,32 @@ QString userName() {
     return name.isEmpty() ? QStringLiteral("user") : name;
 }
 
-// Every user's temporary folder may differ; the machine-wide lock must not.
-QString lockFolder(bool sharedByAllUsers) {
+// Where the lock lies, without its ending. Every user's temporary folder may differ; the
+// machine-wide lock's must not.
+QString lockBase(const QString& name, bool sharedByAllUsers) {
     if (!sharedByAllUsers)
-        return QDir::tempPath();
+        return QDir(QDir::tempPath()).filePath(name + '-' + userName());
 #ifdef Q_OS_WIN
-    return qEnvironmentVariable("ProgramData", QDir::tempPath());
+    return QDir(qEnvironmentVariable("ProgramData", QDir::tempPath())).filePath(name);
 #else
-    return QStringLiteral("/tmp");
+    return QDir("/tmp").filePath(name);
 #endif
 }
 
-QString lockName(const QString& name, bool sharedByAllUsers) {
-    return sharedByAllUsers ? name : name + '-' + userName();
-}
-
 // A Windows pipe name is machine-wide already; a Unix socket lies beside the lock.
-QString serverName(const QString& folder, const QString& name) {
+QString serverName(const QString& lockBase) {
 #ifdef Q_OS_WIN
-    Q_UNUSED(folder);
-    return name;
+    return QFileInfo(lockBase).fileName();
 #else
-    return QDir(folder).filePath(name + ".socket");
+    return lockBase + ".socket";
 #endif
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString& name, bool sharedByAllUsers, QObject* parent)
-    : QObject(parent),
-      _serverName(serverName(lockFolder(sharedByAllUsers), lockName(name, sharedByAllUsers))),
-      _sharedByAllUsers(sharedByAllUsers),
-      _lock(
-          QDir(lockFolder(sharedByAllUsers)).filePath(lockName(name, sharedByAllUsers) + ".lock")) {
+    : QObject(parent), _serverName(serverName(lockBase(name, sharedByAllUsers))),
+      _sharedByAllUsers(sharedByAllUsers), _lock(lockBase(name, sharedByAllUsers) + ".lock") {
     // The lock is held for as long as the program runs; only a dead holder makes it stale.
     _lock.setStaleLockTime(0);
 }
