@@ -27,6 +27,20 @@ wait_for_window() {
     echo "$found"
 }
 
+# The text of the message box $1, as Ctrl+C in it copies it. Wine hands the clipboard to X a
+# little later, and a key can arrive before the box has the focus, so it is asked again until the
+# text holds $2.
+copied_text_of() {
+    local text=""
+    for _ in $(seq 20); do
+        xdotool windowactivate --sync "$1" key ctrl+c 2>/dev/null || true
+        sleep 0.5
+        text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
+        [[ $text == *"$2"* ]] && break
+    done
+    echo "$text"
+}
+
 # Waits for the program $1, a child of this shell, to end, and sets $status to its exit status.
 wait_for_exit() {
     timeout "$patience" tail --pid="$1" -f /dev/null || fail "the program did not end"
@@ -67,17 +81,23 @@ demo() {
     run_demo_to_a_clean_close "$@"
 }
 
+# Makes a fresh Wine prefix the current one, its wineserver stopped and the prefix removed when
+# the script ends. The Wine programs of a prefix share its clipboard, which lives on the display
+# of the first of them: on a prefix of its own, a program's clipboard is on this desktop.
+use_fresh_prefix() {
+    scratch=$(mktemp -d)
+    trap 'WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+    export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wineboot --init >/dev/null 2>&1
+}
+
 product() {
+    use_fresh_prefix
     start_until_window "Oh-oh" "$@"
     local box=$window
     kill -0 $program 2>/dev/null || fail "the program did not wait for the user"
-    # The box's text, as Ctrl+C in a message box copies it.
-    xdotool windowactivate --sync "$box"
-    sleep 0.5
-    xdotool key ctrl+c
-    sleep 0.5
     local text
-    text=$(timeout 10 xclip -o -selection clipboard | tr -d '\r' || true)
+    text=$(copied_text_of "$box" "AWCC WMI class not found in the system.")
     [[ $text == *"AWCC WMI class not found in the system."* ]] || fail "box text: $text"
     xdotool windowactivate --sync "$box" key Return
     wait_for_exit $program
@@ -93,15 +113,12 @@ package() {
     local zip
     zip=$(find "$1" -maxdepth 1 -name 'Quorvent-*-win64.zip' | head -1)
     [[ -n $zip ]] || fail "no ZIP in $1"
-    unpacked=$(mktemp -d)
-    trap 'WINEPREFIX="$unpacked/prefix" wineserver -k 2>/dev/null || true; rm -rf "$unpacked"' EXIT
-    (cd "$unpacked" && unzip -q "$zip")
+    use_fresh_prefix
+    (cd "$scratch" && unzip -q "$zip")
     local demo_exe
-    demo_exe=$(find "$unpacked" -name quorvent-demo.exe | head -1)
+    demo_exe=$(find "$scratch" -name quorvent-demo.exe | head -1)
     [[ -n $demo_exe ]] || fail "no quorvent-demo.exe in $1"
-    export WINEPREFIX="$unpacked/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     unset WINEPATH
-    wineboot --init >/dev/null 2>&1
     run_demo_to_a_clean_close wine "$demo_exe"
 }
 
