@@ -34,6 +34,8 @@ void printFans(AWCCThermal& thermal) {
 } // namespace
 
 int main() {
+    for (const std::string& line : systemHardwareReport())
+        std::cout << line << '\n';
     try {
         AWCCThermal thermal(*makeSystemWmiClient());
         printFans(thermal);

@@ -14,7 +14,7 @@ const std::string AWCC_CLASS = "AWCCWmiMethodFunction";
 
 template <typename Error> [[noreturn]] void fail(const std::string& text) {
     std::cout << text << std::endl;
-    throw Error();
+    throw Error(text);
 }
 
 std::unique_ptr<WmiClass> findClass(WmiClient& client) {

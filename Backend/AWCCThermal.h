@@ -6,16 +6,31 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
-class NoAWCCWMIClass : public std::runtime_error {
+// The two lookup failures. Each has a fixed message; `cause` is the underlying failure's text.
+class LookupFailure : public std::runtime_error {
 public:
-    NoAWCCWMIClass() : std::runtime_error("AWCC WMI class not found in the system") {}
+    LookupFailure(const char* message, std::string cause)
+        : std::runtime_error(message), _cause(std::move(cause)) {}
+    const std::string& cause() const { return _cause; }
+
+private:
+    std::string _cause;
 };
 
-class CannotInstAWCCWMI : public std::runtime_error {
+class NoAWCCWMIClass : public LookupFailure {
 public:
-    CannotInstAWCCWMI() : std::runtime_error("Couldn't instantiate AWCC WMI class") {}
+    explicit NoAWCCWMIClass(std::string cause = {})
+        : LookupFailure("AWCC WMI class not found in the system", std::move(cause)) {}
+};
+
+class CannotInstAWCCWMI : public LookupFailure {
+public:
+    explicit CannotInstAWCCWMI(std::string cause = {})
+        : LookupFailure("Couldn't instantiate AWCC WMI class", std::move(cause)) {}
 };
 
 // The application's one way to the cooling hardware: readings and settings by fan index

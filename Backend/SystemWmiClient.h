@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The WMI client the program reaches the vendor class through. It is chosen when linking: the
 // product links the platform's client, the demo the simulated laptop.
@@ -16,3 +17,7 @@ struct SystemHardware {
     bool sharedByAllUsers;
 };
 SystemHardware systemHardware();
+
+// What the platform's client finds of the hardware before any WMI request, one line each, for a
+// person diagnosing it; it only reads.
+std::vector<std::string> systemHardwareReport();

@@ -22,14 +22,23 @@
 
 namespace {
 
+// The advice, then what exactly failed.
+QString withCause(const QString& advice, const LookupFailure& failure) {
+    return failure.cause().empty() ? advice
+                                   : advice + "\n\n" + QString::fromStdString(failure.cause());
+}
+
 std::unique_ptr<AWCCThermal> reachHardware() {
     try {
         return std::make_unique<AWCCThermal>();
-    } catch (const NoAWCCWMIClass&) {
-        errorExit("AWCC WMI class not found in the system.",
-                  "You don't have some drivers installed or your system is not supported.");
-    } catch (const CannotInstAWCCWMI&) {
-        errorExit("Couldn't instantiate AWCC WMI class.", "Make sure you're running as Admin.");
+    } catch (const NoAWCCWMIClass& failure) {
+        errorExit(
+            "AWCC WMI class not found in the system.",
+            withCause("You don't have some drivers installed or your system is not supported.",
+                      failure));
+    } catch (const CannotInstAWCCWMI& failure) {
+        errorExit("Couldn't instantiate AWCC WMI class.",
+                  withCause("Make sure you're running as Admin.", failure));
     } catch (const std::exception& failure) {
         // The vendor class was found but failed while its fans were being discovered.
         errorExit("Couldn't read the fans of the AWCC WMI class.", failure.what());

@@ -134,8 +134,17 @@ void Quorvent_GUI::updateFanSpeed() {
 }
 
 bool Quorvent_GUI::applyMode(const QString& val) {
+    _modeFailures.remove(val);
     const auto mode = thermalModeFromName(val.toStdString());
-    return mode && guarded<bool>([this, mode] { return _awcc.setMode(*mode); }, false);
+    if (!mode)
+        return false;
+    try {
+        return _awcc.setMode(*mode);
+    } catch (const std::exception& failure) {
+        _modeFailures.insert(val, QString::fromStdString(failure.what()));
+    } catch (...) {
+    }
+    return false;
 }
 
 void Quorvent_GUI::onModeChange(const QString& val) {
@@ -189,7 +198,9 @@ void Quorvent_GUI::quitOnRefusedMode(const QString& refused) {
     _released = true;
     if (_periodicTask)
         _periodicTask->stop();
-    errorExit("Failed to set mode " + refused, "Program is terminated");
+    const QString why = _modeFailures.value(refused);
+    errorExit("Failed to set mode " + refused,
+              why.isEmpty() ? "Program is terminated" : "Program is terminated\n\n" + why);
 }
 
 void Quorvent_GUI::reapplySettings() {

@@ -7,6 +7,7 @@
 #include "ThermalUnitWidget.h"
 
 #include <QCheckBox>
+#include <QMap>
 #include <QMenu>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -119,5 +120,7 @@ private:
     // Set while the code itself checks a mode, which it then puts into force itself.
     bool _checkingFromCode = false;
     int _refusedFailsafeAttempts = 0;
+    // Why the hardware layer failed on a mode, by mode, for the box that ends the program.
+    QMap<QString, QString> _modeFailures;
     bool _released = false;
 };

@@ -9,3 +9,7 @@ std::unique_ptr<WmiClient> makeSystemWmiClient() {
 SystemHardware systemHardware() {
     return {"quorvent-demo", false};
 }
+
+std::vector<std::string> systemHardwareReport() {
+    return {"Simulated Dell G15 5515"};
+}

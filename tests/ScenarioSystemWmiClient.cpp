@@ -121,3 +121,7 @@ std::unique_ptr<WmiClient> makeSystemWmiClient() {
 SystemHardware systemHardware() {
     return {"quorvent-scenario", false};
 }
+
+std::vector<std::string> systemHardwareReport() {
+    return {};
+}

@@ -1,14 +1,18 @@
 // The built programs as a user meets them, on a desktop of their own (tests/desktop-session.sh):
 // windows are found, typed into, minimised and closed through the X server, the way a person's
 // mouse and keyboard would do it.
+#include "FakeSysfs.h"
+
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <filesystem>
 
 namespace {
 
@@ -216,6 +220,7 @@ private slots:
     void fatalSituationsShowTheirBoxAndExitOne_data();
     void fatalSituationsShowTheirBoxAndExitOne();
     void simulatedHeatTripsTheFailsafe();
+    void programOverTheDriversFiles();
     void everyWayOutLeavesTheFirmwareInControl_data();
     void everyWayOutLeavesTheFirmwareInControl();
     void aboutBoxClosedWhileHiddenKeepsTheProgramInTheTray();
@@ -293,7 +298,8 @@ void TestExecutables::productWithoutVendorClassExplainsAndExits() {
     Program product(QUORVENT);
 
     QVERIFY(!waitForWindow("Oh-oh").isEmpty());
-    QVERIFY(product.waitForOutput("AWCCWmiMethodFunction"));
+    QVERIFY(product.waitForOutput("Quorvent needs Linux 6.16 or later with the alienware-wmi "
+                                  "driver loaded."));
     QCOMPARE(product.process.state(), QProcess::Running); // waits for the user
     QVERIFY(dismissBox("Oh-oh"));
 
@@ -313,12 +319,14 @@ void TestExecutables::fatalSituationsShowTheirBoxAndExitOne_data() {
     QTest::newRow("no vendor class")
         << "no-class"
         << "Oh-oh|AWCC WMI class not found in the system.|You don't have some drivers installed "
-           "or your system is not supported.|3"
+           "or your system is not supported.\n\nCannot get AWCCWmiMethodFunction from "
+           "root\\WMI: WMI is only available on Windows|3"
         << "Starting\nCannot get AWCCWmiMethodFunction from root\\WMI: WMI is only available on "
            "Windows\n";
     QTest::newRow("no instance")
         << "no-instance"
-        << "Oh-oh|Couldn't instantiate AWCC WMI class.|Make sure you're running as Admin.|3"
+        << "Oh-oh|Couldn't instantiate AWCC WMI class.|Make sure you're running as Admin.\n\nNo "
+           "instance of AWCCWmiMethodFunction exists|3"
         << "Starting\nNo instance of AWCCWmiMethodFunction exists\n";
     QTest::newRow("WMI fails during discovery")
         << "throw-in-discovery"
@@ -332,7 +340,8 @@ void TestExecutables::fatalSituationsShowTheirBoxAndExitOne_data() {
         << "Starting\nSet mode Balanced: fail\nSet mode G_Mode: fail\n";
     QTest::newRow("WMI fails on Balanced")
         << "throw-on-mode"
-        << "Oh-oh|Failed to set mode Balanced|Program is terminated|3"
+        << "Oh-oh|Failed to set mode Balanced|Program is terminated\n\nExecMethod(Thermal_Control) "
+           "failed|3"
         << "Starting\nSet mode Balanced: fail\nSet mode G_Mode: ok\n";
     // The fail-safe asks again on the next cycles, with Balanced in force meanwhile.
     QTest::newRow("fail-safe's G mode refused")
@@ -372,6 +381,36 @@ void TestExecutables::simulatedHeatTripsTheFailsafe() {
     QVERIFY(program.waitForExit());
     QCOMPARE(program.exitCode(), 0);
     QCOMPARE(program.out().count("Fail-safe tripped!"), 1);
+}
+
+void TestExecutables::programOverTheDriversFiles() {
+    QTemporaryDir folder;
+    const FakeSysfs sysfs(folder.path().toStdString());
+    Program program(QUORVENT_SYSFS, {}, {}, {{"QUORVENT_SYSFS_ROOT", folder.path()}});
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(program.waitForOutput("Starting\nSet mode Balanced: ok\n"));
+    QCOMPARE(FakeSysfs::read(sysfs.profile()), "balanced");
+
+    QVERIFY(enterCustom(program, window));
+    QVERIFY(program.waitForOutput("Set GPU fan speed to 60: ok\nSet CPU fan speed to 60: ok\n"));
+    QCOMPARE(FakeSysfs::read(sysfs.profile()), "custom");
+    QCOMPARE(FakeSysfs::read(sysfs.gpuFan("boost")), "60");
+    QCOMPARE(FakeSysfs::read(sysfs.cpuFan("boost")), "60");
+    activateAndType(window, {"Tab", "Tab", "End"});
+    QVERIFY(program.waitForOutput("Set GPU fan speed to 120: ok\n"));
+    QCOMPARE(FakeSysfs::read(sysfs.gpuFan("boost")), "120");
+
+    // The driver's GPU reading is gone: the fail-safe puts the fans on maximum.
+    std::filesystem::remove(sysfs.gpuTemp());
+    QVERIFY(program.waitForOutput("Set mode G_Mode: ok\nFail-safe tripped!\n"));
+    QCOMPARE(FakeSysfs::read(sysfs.profile()), "performance");
+
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(dismissBox("Mode changed"));
+    QVERIFY(program.waitForExit());
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(program.out().endsWith("Set mode Balanced: ok\n"));
+    QCOMPARE(FakeSysfs::read(sysfs.profile()), "balanced");
 }
 
 void TestExecutables::everyWayOutLeavesTheFirmwareInControl_data() {

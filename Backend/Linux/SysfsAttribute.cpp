@@ -1,0 +1,71 @@
+#include "SysfsAttribute.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+
+namespace {
+
+// A sysfs attribute holds at most a page.
+constexpr std::size_t PAGE = 4096;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : _fd(fd) {}
+    ~FileDescriptor() {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return _fd; }
+
+private:
+    int _fd;
+};
+
+} // namespace
+
+std::optional<std::string> SysfsAttribute::read() const {
+    const FileDescriptor file(::open(_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return std::nullopt;
+    std::string text(PAGE, '\0');
+    ssize_t length;
+    do
+        length = ::read(file.get(), text.data(), text.size());
+    while (length < 0 && errno == EINTR);
+    if (length < 0)
+        return std::nullopt;
+    text.resize(static_cast<std::size_t>(length));
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+std::optional<std::int64_t> SysfsAttribute::readInteger() const {
+    const std::optional<std::string> text = read();
+    if (!text || text->empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+int SysfsAttribute::write(std::string_view text) const {
+    const FileDescriptor file(::open(_path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.get() < 0)
+        return errno;
+    ssize_t written;
+    do
+        written = ::write(file.get(), text.data(), text.size());
+    while (written < 0 && errno == EINTR);
+    if (written < 0)
+        return errno;
+    return static_cast<std::size_t>(written) == text.size() ? 0 : EIO;
+}

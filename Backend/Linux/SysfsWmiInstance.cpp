@@ -1,0 +1,213 @@
+#include "SysfsWmiInstance.h"
+
+#include "WmiError.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+// The vendor's answer to a request it cannot serve.
+constexpr std::int64_t FAILURE = 0xFFFFFFFF;
+constexpr std::int64_t DONE = 0;
+constexpr std::int64_t REFUSED = 1;
+
+constexpr int CPU_FAN = 0x32;
+constexpr int GPU_FAN = 0x33;
+constexpr int CPU_SENSOR = 1;
+constexpr int GPU_SENSOR = 6;
+
+// The driver's labels: sensors by the vendor's sensor id, fans by the vendor's fan id (Linux 6.16
+// named the fans "Processor Fan" and "Video Fan").
+const std::map<std::string, int> SENSOR_LABELS = {{"CPU", CPU_SENSOR}, {"GPU", GPU_SENSOR}};
+const std::map<std::string, int> FAN_LABELS = {
+    {"CPU Fan", CPU_FAN}, {"Processor Fan", CPU_FAN}, {"GPU Fan", GPU_FAN}, {"Video Fan", GPU_FAN}};
+// The firmware does not tell the kernel which sensors a fan follows; each fan has its chip's.
+const std::map<int, int> FAN_SENSORS = {{CPU_FAN, CPU_SENSOR}, {GPU_FAN, GPU_SENSOR}};
+
+const std::map<int, std::string> PROFILES = {
+    {0x00, "custom"}, {0x97, "balanced"}, {0xAB, "performance"}};
+
+// The N of a file named PREFIX N "_label", if `name` is one.
+std::optional<int> labelChannel(const std::string& name, const std::string& prefix) {
+    const std::string suffix = "_label";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
+        return std::nullopt;
+    const char* first = name.data() + prefix.size();
+    const char* last = name.data() + name.size() - suffix.size();
+    int channel = 0;
+    const auto [stop, error] = std::from_chars(first, last, channel);
+    if (error != std::errc() || stop != last)
+        return std::nullopt;
+    return channel;
+}
+
+// Channel numbers by the vendor id their label names, for the files PREFIX N "_label".
+std::map<int, int> channelsByLabel(const std::filesystem::path& hwmon, const std::string& prefix,
+                                   const std::map<std::string, int>& labels) {
+    std::map<int, int> channels;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(hwmon, error)) {
+        const std::optional<int> channel = labelChannel(entry.path().filename(), prefix);
+        if (!channel)
+            continue;
+        const std::optional<std::string> label = SysfsAttribute(entry.path()).read();
+        if (const auto known = label ? labels.find(*label) : labels.end(); known != labels.end())
+            channels.emplace(known->second, *channel);
+    }
+    return channels;
+}
+
+bool offers(const std::string& choices, const std::string& profile) {
+    std::istringstream words(choices);
+    for (std::string word; words >> word;)
+        if (word == profile)
+            return true;
+    return false;
+}
+
+[[noreturn]] void refusedForLackOfRights(const std::filesystem::path& path, int error) {
+    const std::string advice =
+        "Cannot write " + path.string() + ": " + std::strerror(error) +
+        ". Install the quorvent package, whose udev rule lets the quorvent group write it, and "
+        "join that group (sudo adduser $USER quorvent, then log in again), or run Quorvent as "
+        "root.";
+    std::cerr << advice << std::endl;
+    throw WmiError(advice);
+}
+
+} // namespace
+
+SysfsWmiInstance::SysfsWmiInstance(std::filesystem::path hwmon,
+                                   std::filesystem::path platformProfile)
+    : _hwmon(std::move(hwmon)), _platformProfile(std::move(platformProfile)),
+      _temperatureChannels(channelsByLabel(_hwmon, "temp", SENSOR_LABELS)),
+      _fanChannels(channelsByLabel(_hwmon, "fan", FAN_LABELS)) {}
+
+bool SysfsWmiInstance::hasMethod(const std::string& name) const {
+    return name == "Thermal_Information" || name == "GetFanSensors" || name == "Thermal_Control";
+}
+
+std::vector<WmiValue> SysfsWmiInstance::invoke(const std::string& method, std::uint32_t arg) {
+    const int operation = arg & 0xFF;
+    const int operand1 = (arg >> 8) & 0xFF;
+    const int operand2 = (arg >> 16) & 0xFF;
+    if (method == "Thermal_Information")
+        return {information(operation, operand1)};
+    if (method == "GetFanSensors")
+        return {fanSensors(operation, operand1, operand2)};
+    if (method == "Thermal_Control")
+        return {control(operation, operand1, operand2)};
+    throw WmiError("The alienware-wmi driver offers no method " + method);
+}
+
+std::int64_t SysfsWmiInstance::information(int operation, int id) const {
+    std::optional<std::int64_t> answer;
+    switch (operation) {
+    case 4:
+        answer = temperature(id);
+        break;
+    case 5:
+        answer = rpm(id);
+        break;
+    case 6:
+        answer = rpmPercent(id);
+        break;
+    }
+    return answer.value_or(FAILURE);
+}
+
+std::int64_t SysfsWmiInstance::fanSensors(int operation, int fanId, int index) const {
+    const std::optional<int> sensor = sensorOf(fanId);
+    if (operation == 1)
+        return sensor ? 1 : 0;
+    if (operation == 2 && sensor && index == 0)
+        return *sensor;
+    return FAILURE;
+}
+
+std::int64_t SysfsWmiInstance::control(int operation, int id, int value) const {
+    if (operation == 1)
+        return applyProfile(id);
+    if (operation == 2)
+        return setBoost(id, value);
+    return FAILURE;
+}
+
+std::optional<std::int64_t> SysfsWmiInstance::temperature(int sensorId) const {
+    const auto channel = _temperatureChannels.find(sensorId);
+    if (channel == _temperatureChannels.end())
+        return std::nullopt;
+    const std::optional<std::int64_t> millidegrees =
+        hwmonAttribute("temp", channel->second, "input").readInteger();
+    if (!millidegrees || *millidegrees < 0)
+        return std::nullopt;
+    return *millidegrees / 1000;
+}
+
+std::optional<std::int64_t> SysfsWmiInstance::rpm(int fanId) const {
+    const auto channel = _fanChannels.find(fanId);
+    if (channel == _fanChannels.end())
+        return std::nullopt;
+    const std::optional<std::int64_t> speed =
+        hwmonAttribute("fan", channel->second, "input").readInteger();
+    if (!speed || *speed < 0)
+        return std::nullopt;
+    return speed;
+}
+
+std::optional<std::int64_t> SysfsWmiInstance::rpmPercent(int fanId) const {
+    const std::optional<std::int64_t> speed = rpm(fanId);
+    if (!speed)
+        return std::nullopt;
+    const std::optional<std::int64_t> top =
+        hwmonAttribute("fan", _fanChannels.at(fanId), "max").readInteger();
+    if (!top || *top <= 0)
+        return std::nullopt;
+    return *speed * 100 / *top;
+}
+
+std::optional<int> SysfsWmiInstance::sensorOf(int fanId) const {
+    const auto sensor = FAN_SENSORS.find(fanId);
+    if (!_fanChannels.contains(fanId) || sensor == FAN_SENSORS.end() ||
+        !_temperatureChannels.contains(sensor->second))
+        return std::nullopt;
+    return sensor->second;
+}
+
+std::int64_t SysfsWmiInstance::applyProfile(int modeCode) const {
+    const auto profile = PROFILES.find(modeCode);
+    if (profile == PROFILES.end())
+        return REFUSED;
+    // The driver refuses a profile it does not offer; asking first keeps that refusal the same
+    // wherever the files come from.
+    const std::optional<std::string> choices = SysfsAttribute(_platformProfile / "choices").read();
+    if (!choices || !offers(*choices, profile->second))
+        return REFUSED;
+    return written(SysfsAttribute(_platformProfile / "profile"), profile->second);
+}
+
+std::int64_t SysfsWmiInstance::setBoost(int fanId, int boost) const {
+    const auto channel = _fanChannels.find(fanId);
+    if (channel == _fanChannels.end())
+        return REFUSED;
+    return written(hwmonAttribute("fan", channel->second, "boost"), std::to_string(boost));
+}
+
+std::int64_t SysfsWmiInstance::written(const SysfsAttribute& attribute,
+                                       const std::string& text) const {
+    const int error = attribute.write(text);
+    if (error == EACCES || error == EPERM)
+        refusedForLackOfRights(attribute.path(), error);
+    return error == 0 ? DONE : REFUSED;
+}
+
+SysfsAttribute SysfsWmiInstance::hwmonAttribute(const std::string& prefix, int channel,
+                                                const std::string& item) const {
+    return SysfsAttribute(_hwmon / (prefix + std::to_string(channel) + "_" + item));
+}

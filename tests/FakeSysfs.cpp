@@ -1,0 +1,74 @@
+#include "FakeSysfs.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+void writeDevice(const std::filesystem::path& device, const Files& files) {
+    std::filesystem::create_directories(device);
+    for (const auto& [name, text] : files)
+        FakeSysfs::write(device / name, text + "\n");
+}
+
+Files fan(int channel, const std::string& label, int rpm, int max) {
+    const std::string prefix = "fan" + std::to_string(channel) + "_";
+    return {{prefix + "label", label},
+            {prefix + "input", std::to_string(rpm)},
+            {prefix + "min", "0"},
+            {prefix + "max", std::to_string(max)},
+            {prefix + "boost", "0"}};
+}
+
+} // namespace
+
+FakeSysfs::FakeSysfs(std::filesystem::path root, Layout layout)
+    : _root(std::move(root)), _layout(layout) {
+    writeDevice(_root / "class/hwmon/hwmon0", {{"name", "acpitz"}, {"temp1_input", "38000"}});
+    if (layout.hwmonDevice) {
+        Files files = {{"name", "alienware_wmi"},
+                       {"temp1_label", "CPU"},
+                       {"temp1_input", "45000"},
+                       {"temp2_label", "GPU"},
+                       {"temp2_input", "52000"}};
+        files.merge(fan(layout.gpuFanFirst ? 2 : 1,
+                        layout.fanLabelsOf6_16 ? "Processor Fan" : "CPU Fan", 2100, 5000));
+        files.merge(fan(layout.gpuFanFirst ? 1 : 2,
+                        layout.fanLabelsOf6_16 ? "Video Fan" : "GPU Fan", 2400, 5500));
+        writeDevice(hwmon(), files);
+    }
+    writeDevice(_root / "class/platform-profile/platform-profile-0",
+                {{"name", "amd-pmf"},
+                 {"choices", "low-power balanced performance"},
+                 {"profile", "balanced"}});
+    if (layout.platformProfile) {
+        const std::string choices = "quiet balanced balanced-performance performance";
+        writeDevice(profile().parent_path(),
+                    {{"name", "alienware-wmi"},
+                     {"choices", layout.customOffered ? choices + " custom" : choices},
+                     {"profile", "performance"}});
+    }
+}
+
+std::filesystem::path FakeSysfs::cpuFan(const std::string& item) const {
+    return hwmon() / ((_layout.gpuFanFirst ? "fan2_" : "fan1_") + item);
+}
+
+std::filesystem::path FakeSysfs::gpuFan(const std::string& item) const {
+    return hwmon() / ((_layout.gpuFanFirst ? "fan1_" : "fan2_") + item);
+}
+
+std::string FakeSysfs::read(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+void FakeSysfs::write(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file) << text;
+}

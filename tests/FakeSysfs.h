@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The files of the kernel's alienware-wmi driver on a G15 5515, written under `root` as sysfs
+// shows them, beside another hwmon device and another platform profile. The CPU fan turns at
+// 2100 of 5000 RPM, the GPU fan at 2400 of 5500; the CPU is at 45 °C, the GPU at 52 °C; the
+// profile is "performance" and both boosts are 0.
+class FakeSysfs {
+public:
+    struct Layout {
+        // Linux 6.16 named the fans "Processor Fan" and "Video Fan".
+        bool fanLabelsOf6_16 = false;
+        // The firmware may list the GPU fan first.
+        bool gpuFanFirst = false;
+        bool customOffered = true;
+        bool hwmonDevice = true;
+        bool platformProfile = true;
+    };
+
+    explicit FakeSysfs(std::filesystem::path root, Layout layout);
+    explicit FakeSysfs(std::filesystem::path root) : FakeSysfs(std::move(root), Layout()) {}
+
+    const std::filesystem::path& root() const { return _root; }
+    std::filesystem::path hwmon() const { return _root / "class/hwmon/hwmon3"; }
+    std::filesystem::path profile() const {
+        return _root / "class/platform-profile/platform-profile-1/profile";
+    }
+    std::filesystem::path cpuFan(const std::string& item) const;
+    std::filesystem::path gpuFan(const std::string& item) const;
+    std::filesystem::path cpuTemp() const { return hwmon() / "temp1_input"; }
+    std::filesystem::path gpuTemp() const { return hwmon() / "temp2_input"; }
+
+    static std::string read(const std::filesystem::path& file);
+    static void write(const std::filesystem::path& file, const std::string& text);
+
+private:
+    std::filesystem::path _root;
+    Layout _layout;
+};

@@ -1,0 +1,318 @@
+#include "AWCCThermal.h"
+#include "FakeSysfs.h"
+#include "StdoutCapture.h"
+#include "SysfsWmiClient.h"
+#include "WmiError.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+using Mode = AWCCThermal::Mode;
+using Layout = FakeSysfs::Layout;
+Q_DECLARE_METATYPE(Layout)
+Q_DECLARE_METATYPE(Mode)
+
+namespace {
+
+// A fake tree of the driver's files in a folder of its own, and the facade over it.
+struct Laptop {
+    explicit Laptop(Layout layout = {})
+        : sysfs(folder.path().toStdString(), layout), client(sysfs.root()) {}
+
+    AWCCThermal& thermal() {
+        if (!_thermal)
+            _thermal.emplace(client);
+        return *_thermal;
+    }
+
+    QTemporaryDir folder;
+    FakeSysfs sysfs;
+    SysfsWmiClient client;
+
+private:
+    std::optional<AWCCThermal> _thermal;
+};
+
+// Puts a folder where the file was: opening it for reading or writing fails.
+void makeUnusable(const std::filesystem::path& file) {
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+}
+
+// One run of quorvent-probe over the fake tree under `root`.
+struct ProbeRun {
+    explicit ProbeRun(const QString& root) {
+        QProcess probe;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUORVENT_SYSFS_ROOT", root);
+        probe.setProcessEnvironment(environment);
+        probe.start(QUORVENT_PROBE_SYSFS);
+        status = probe.waitForFinished() && probe.exitStatus() == QProcess::NormalExit
+                     ? probe.exitCode()
+                     : -1;
+        output = probe.readAllStandardOutput();
+    }
+
+    int status;
+    QString output;
+};
+
+} // namespace
+
+class TestSysfsWmiClient : public QObject {
+    Q_OBJECT
+
+private slots:
+    void findsBothFansByTheirLabels_data();
+    void findsBothFansByTheirLabels();
+    void modesWriteTheirProfile_data();
+    void modesWriteTheirProfile();
+    void customIsRefusedWhereTheDriverDoesNotOfferIt();
+    void boostsGoToTheirOwnFanCapped();
+    void missingDriverFilesAreNamed_data();
+    void missingDriverFilesAreNamed();
+    void untrustworthyReadingsAreMissing_data();
+    void untrustworthyReadingsAreMissing();
+    void failedWritesAreRefusals_data();
+    void failedWritesAreRefusals();
+    void writeWithoutRightsSaysWhatToDo();
+    void probeReportsFilesFansAndReadings();
+    void probeWithoutDriverExitsTwo();
+};
+
+void TestSysfsWmiClient::findsBothFansByTheirLabels_data() {
+    QTest::addColumn<Layout>("layout");
+    QTest::newRow("Linux 6.17") << Layout{};
+    QTest::newRow("Linux 6.16 fan labels") << Layout{.fanLabelsOf6_16 = true};
+    QTest::newRow("GPU fan listed first") << Layout{.gpuFanFirst = true};
+}
+
+void TestSysfsWmiClient::findsBothFansByTheirLabels() {
+    QFETCH(Layout, layout);
+    Laptop laptop(layout);
+    AWCCThermal& thermal = laptop.thermal();
+
+    const AWCCWmiWrapper::FanTable expected = {{0x32, {1}}, {0x33, {6}}};
+    QCOMPARE(thermal.fanTable(), expected);
+    QCOMPARE(thermal.getFanRelatedTemp(AWCCThermal::CPUFanIdx), 45);
+    QCOMPARE(thermal.getFanRelatedTemp(AWCCThermal::GPUFanIdx), 52);
+    QCOMPARE(thermal.getFanRPM(AWCCThermal::CPUFanIdx), 2100);
+    QCOMPARE(thermal.getFanRPM(AWCCThermal::GPUFanIdx), 2400);
+
+    AWCCWmiWrapper wrapper(
+        laptop.client.getClass("root\\WMI", "AWCCWmiMethodFunction")->firstInstance());
+    QCOMPARE(wrapper.GetFanRPMPercent(0x32), 42); // 2100 of 5000
+    QCOMPARE(wrapper.GetFanRPMPercent(0x33), 43); // 2400 of 5500
+    QCOMPARE(wrapper.GetSensorTemperature(2), std::nullopt);
+}
+
+void TestSysfsWmiClient::modesWriteTheirProfile_data() {
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("Balanced") << Mode::Balanced << "balanced";
+    QTest::newRow("G mode") << Mode::G_Mode << "performance";
+    QTest::newRow("Custom") << Mode::Custom << "custom";
+}
+
+void TestSysfsWmiClient::modesWriteTheirProfile() {
+    QFETCH(Mode, mode);
+    QFETCH(QString, profile);
+    Laptop laptop;
+    FakeSysfs::write(laptop.sysfs.profile(), "quiet");
+
+    QVERIFY(laptop.thermal().setMode(mode));
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.profile()), profile.toStdString());
+}
+
+void TestSysfsWmiClient::customIsRefusedWhereTheDriverDoesNotOfferIt() {
+    Laptop laptop(Layout{.customOffered = false});
+
+    QVERIFY(!laptop.thermal().setMode(Mode::Custom));
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.profile()), "performance");
+    QVERIFY(laptop.thermal().setMode(Mode::Balanced));
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.profile()), "balanced");
+}
+
+void TestSysfsWmiClient::boostsGoToTheirOwnFanCapped() {
+    Laptop laptop(Layout{.gpuFanFirst = true});
+
+    QVERIFY(laptop.thermal().setFanSpeed(AWCCThermal::CPUFanIdx, 60));
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.cpuFan("boost")), "60");
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.gpuFan("boost")), "0");
+
+    QVERIFY(laptop.thermal().setFanSpeed(AWCCThermal::GPUFanIdx, 300));
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.gpuFan("boost")), "255");
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.cpuFan("boost")), "60");
+}
+
+void TestSysfsWmiClient::missingDriverFilesAreNamed_data() {
+    QTest::addColumn<Layout>("layout");
+    QTest::addColumn<QString>("missing");
+    QTest::newRow("no hwmon device")
+        << Layout{.hwmonDevice = false} << "No hwmon device named alienware_wmi in %1/class/hwmon.";
+    QTest::newRow("no platform profile")
+        << Layout{.platformProfile = false}
+        << "No platform profile named alienware-wmi in %1/class/platform-profile.";
+}
+
+void TestSysfsWmiClient::missingDriverFilesAreNamed() {
+    QFETCH(Layout, layout);
+    QFETCH(QString, missing);
+    Laptop laptop(layout);
+    StdoutCapture capture;
+
+    QVERIFY_THROWS_EXCEPTION(NoAWCCWMIClass, laptop.thermal());
+
+    const QString expected =
+        missing.arg(laptop.folder.path()) +
+        " Quorvent needs Linux 6.16 or later with the alienware-wmi driver loaded.\n";
+    QCOMPARE(QString::fromStdString(capture.text()), expected);
+}
+
+void TestSysfsWmiClient::untrustworthyReadingsAreMissing_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("the file is gone") << "remove";
+    QTest::newRow("the read fails") << "unreadable";
+    QTest::newRow("not a number") << "garbage";
+    QTest::newRow("a number and more") << "trailing";
+    QTest::newRow("below zero") << "negative";
+    QTest::newRow("the driver is unloaded") << "unload";
+}
+
+void TestSysfsWmiClient::untrustworthyReadingsAreMissing() {
+    QFETCH(QString, damage);
+    Laptop laptop;
+    AWCCThermal& thermal = laptop.thermal();
+    const FakeSysfs& sysfs = laptop.sysfs;
+
+    for (const auto& file : {sysfs.gpuTemp(), sysfs.gpuFan("input")}) {
+        if (damage == "remove")
+            std::filesystem::remove(file);
+        else if (damage == "unreadable")
+            makeUnusable(file);
+        else if (damage == "garbage")
+            FakeSysfs::write(file, "n/a\n");
+        else if (damage == "trailing")
+            FakeSysfs::write(file, "52000 x\n");
+        else if (damage == "negative")
+            FakeSysfs::write(file, "-5000\n");
+    }
+    if (damage == "unload")
+        std::filesystem::remove_all(sysfs.hwmon());
+
+    QCOMPARE(thermal.getFanRelatedTemp(AWCCThermal::GPUFanIdx), std::nullopt);
+    QCOMPARE(thermal.getFanRPM(AWCCThermal::GPUFanIdx), std::nullopt);
+    const Reading cpuTemp = damage == "unload" ? std::nullopt : Reading(45);
+    QCOMPARE(thermal.getFanRelatedTemp(AWCCThermal::CPUFanIdx), cpuTemp);
+}
+
+void TestSysfsWmiClient::failedWritesAreRefusals_data() {
+    QTest::addColumn<bool>("profileUsable");
+    QTest::addColumn<bool>("boostUsable");
+    QTest::newRow("the profile cannot be written") << false << true;
+    QTest::newRow("the boost cannot be written") << true << false;
+}
+
+void TestSysfsWmiClient::failedWritesAreRefusals() {
+    QFETCH(bool, profileUsable);
+    QFETCH(bool, boostUsable);
+    Laptop laptop;
+    AWCCThermal& thermal = laptop.thermal();
+    if (!profileUsable)
+        makeUnusable(laptop.sysfs.profile());
+    if (!boostUsable)
+        makeUnusable(laptop.sysfs.cpuFan("boost"));
+
+    QCOMPARE(thermal.setMode(Mode::Balanced), profileUsable);
+    QCOMPARE(thermal.setFanSpeed(AWCCThermal::CPUFanIdx, 60), boostUsable);
+    QVERIFY(thermal.setFanSpeed(AWCCThermal::GPUFanIdx, 60));
+}
+
+void TestSysfsWmiClient::writeWithoutRightsSaysWhatToDo() {
+    Laptop laptop;
+    AWCCThermal& thermal = laptop.thermal();
+    const std::string profile = laptop.sysfs.profile().string();
+
+    // Root may write anything, so the attempt is made by an ordinary user in a child process,
+    // who may read the files as in sysfs.
+    std::filesystem::permissions(laptop.sysfs.root(), std::filesystem::perms::owner_all |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::group_exec |
+                                                          std::filesystem::perms::others_read |
+                                                          std::filesystem::perms::others_exec);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const bool unprivileged = geteuid() == 0 ? setgid(65534) == 0 && setuid(65534) == 0
+                                                 : chmod(profile.c_str(), 0444) == 0;
+        if (!unprivileged)
+            _exit(3);
+        try {
+            thermal.setMode(Mode::Balanced);
+        } catch (const WmiError& refusal) {
+            const std::string text = refusal.what();
+            _exit(text.starts_with("Cannot write " + profile + ": Permission denied.") &&
+                          text.find("quorvent group") != std::string::npos &&
+                          text.find("run Quorvent as root") != std::string::npos
+                      ? 0
+                      : 2);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(FakeSysfs::read(profile), "performance");
+}
+
+void TestSysfsWmiClient::probeReportsFilesFansAndReadings() {
+    Laptop laptop;
+    const ProbeRun probe(laptop.folder.path());
+
+    QCOMPARE(probe.status, 0);
+    const QString root = laptop.folder.path();
+    QCOMPARE(probe.output, "hwmon device: " + root +
+                               "/class/hwmon/hwmon3\n"
+                               "  fan1_label: CPU Fan\n"
+                               "  fan2_label: GPU Fan\n"
+                               "  temp1_label: CPU\n"
+                               "  temp2_label: GPU\n"
+                               "platform profile: " +
+                               root +
+                               "/class/platform-profile/platform-profile-1\n"
+                               "  choices: quiet balanced balanced-performance performance custom\n"
+                               "  profile: performance\n"
+                               "Fans: 2\n"
+                               "  fan 50, sensors: 1\n"
+                               "  fan 51, sensors: 6\n"
+                               "Sensor 1: 45 C\n"
+                               "Sensor 6: 52 C\n"
+                               "Fan 50: 2100 RPM\n"
+                               "Fan 51: 2400 RPM\n");
+}
+
+void TestSysfsWmiClient::probeWithoutDriverExitsTwo() {
+    Laptop laptop(Layout{.hwmonDevice = false});
+    const ProbeRun probe(laptop.folder.path());
+
+    QCOMPARE(probe.status, 2);
+    const QString& output = probe.output;
+    QVERIFY2(output.startsWith("hwmon device: none named alienware_wmi in " + laptop.folder.path() +
+                               "/class/hwmon\n"),
+             qPrintable(output));
+    QVERIFY2(output.endsWith(" Quorvent needs Linux 6.16 or later with the alienware-wmi driver "
+                             "loaded.\nAWCC WMI class not found in the system\n"),
+             qPrintable(output));
+}
+
+QTEST_GUILESS_MAIN(TestSysfsWmiClient)
+#include "tst_SysfsWmiClient.moc"
