@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
 if [[ "${1:-}" == test ]]; then
     packages+=(xvfb xauth openbox trayer xdotool wmctrl x11-utils g++-mingw-w64-x86-64 wine wine64
-        clang libclang-rt-dev xclip unzip)
+        clang libclang-rt-dev xclip unzip dpkg-dev file desktop-file-utils)
 fi
 
 missing=()

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The Linux package as a user gets it:
+#   deb-package.sh contents BUILD_DIR    cpack makes the .deb; its files, metadata, desktop entry,
+#                                        udev rule and maintainer scripts are checked
+#   deb-package.sh installed BUILD_DIR   that .deb installed here: the group exists and the probe
+#                                        runs from /usr/bin; the package is purged at the end
+set -euo pipefail
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+pass() {
+    echo "PASS: $*"
+}
+
+the_deb() {
+    local deb
+    deb=$(find "$1" -maxdepth 1 -name 'quorvent_*_*.deb' | head -1)
+    [[ -n $deb ]] || fail "no .deb in $1"
+    echo "$deb"
+}
+
+contents() {
+    rm -f "$1"/quorvent_*.deb
+    (cd "$1" && cpack -G DEB >/dev/null) || fail "cpack failed"
+    local deb
+    deb=$(the_deb "$1")
+
+    local listing
+    listing=$(dpkg-deb -c "$deb" | awk '{print $1, $NF}')
+    for file in ./usr/bin/quorvent ./usr/bin/quorvent-demo ./usr/bin/quorvent-probe; do
+        grep -qx -- "-rwxr-xr-x $file" <<<"$listing" || fail "no executable $file"
+    done
+    for file in ./usr/share/applications/quorvent.desktop \
+        ./usr/share/icons/hicolor/scalable/apps/quorvent.svg \
+        ./usr/share/icons/hicolor/256x256/apps/quorvent.png \
+        ./usr/lib/udev/rules.d/70-quorvent.rules; do
+        grep -qx -- "-rw-r--r-- $file" <<<"$listing" || fail "no $file"
+    done
+    pass "binaries, desktop entry, icons and udev rule in place"
+
+    [[ $(dpkg-deb -f "$deb" Package) == quorvent ]] || fail "package name"
+    [[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]] ||
+        fail "architecture"
+    local depends
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for package in libqt6widgets6 libqt6gui6 libqt6network6 libqt6core6 qt6-qpa-plugins adduser; do
+        [[ $depends =~ (^|, )$package ]] || fail "Depends lacks $package: $depends"
+    done
+    pass "Depends: $depends"
+
+    # Global: the trap runs after this function has returned.
+    unpacked=$(mktemp -d)
+    trap 'rm -rf "$unpacked"' EXIT
+    dpkg-deb -R "$deb" "$unpacked"
+    desktop-file-validate "$unpacked/usr/share/applications/quorvent.desktop" ||
+        fail "desktop entry"
+    grep -q "addgroup --system quorvent" "$unpacked/DEBIAN/postinst" || fail "postinst"
+    local rules=$unpacked/usr/lib/udev/rules.d/70-quorvent.rules
+    grep -q 'SUBSYSTEM=="hwmon", ATTR{name}=="alienware_wmi"' "$rules" || fail "hwmon rule"
+    grep -q 'SUBSYSTEM=="platform-profile", ATTR{name}=="alienware-wmi"' "$rules" ||
+        fail "profile rule"
+    pass "desktop entry valid, postinst creates the group, udev rule for both devices"
+}
+
+installed() {
+    local deb
+    deb=$(the_deb "$1")
+    local as_root=()
+    [[ $(id -u) -eq 0 ]] || as_root=(sudo -n)
+    dpkg-query -W quorvent >/dev/null 2>&1 && fail "a quorvent package is installed already"
+    trap '"${as_root[@]}" dpkg --purge quorvent >/dev/null' EXIT
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" dpkg -i "$deb" >/dev/null || fail "dpkg -i"
+    getent group quorvent >/dev/null || fail "no group quorvent"
+    [[ -x /usr/bin/quorvent && -x /usr/bin/quorvent-demo ]] || fail "programs missing"
+
+    local output status=0
+    output=$(/usr/bin/quorvent-probe) || status=$?
+    [[ $status -eq 2 ]] || fail "quorvent-probe exited with $status, not 2: $output"
+    [[ $output == *"Quorvent needs Linux 6.16 or later with the alienware-wmi driver loaded."* ]] ||
+        fail "quorvent-probe said: $output"
+    pass "installed; group quorvent; /usr/bin/quorvent-probe without the driver exits 2"
+}
+
+command=$1
+shift
+"$command" "$@"
