@@ -93,7 +93,7 @@ private slots:
     void lookupFailuresAreTypedAndLogged_data();
     void lookupFailuresAreTypedAndLogged();
     void lookupFindsTheFirstInstanceAndDiscoversItsFans();
-    void withoutWmiThePlatformClientReportsNoClass();
+    void withoutTheVendorInterfaceThePlatformClientReportsNoClass();
     void modeNamesRoundTrip();
 };
 
@@ -231,13 +231,24 @@ void TestAWCCThermal::lookupFindsTheFirstInstanceAndDiscoversItsFans() {
     QCOMPARE(capture.text(), std::string());
 }
 
-void TestAWCCThermal::withoutWmiThePlatformClientReportsNoClass() {
+void TestAWCCThermal::withoutTheVendorInterfaceThePlatformClientReportsNoClass() {
+#ifdef _WIN32
+    const std::string missing = "AWCCWmiMethodFunction";
+#else
+    const std::string missing = "alienware_wmi";
+#endif
     StdoutCapture capture;
+    std::string cause;
 
-    QVERIFY_THROWS_EXCEPTION(NoAWCCWMIClass, AWCCThermal());
+    try {
+        AWCCThermal thermal;
+        QFAIL("the vendor interface was found");
+    } catch (const NoAWCCWMIClass& failure) {
+        cause = failure.cause();
+    }
 
-    QVERIFY(capture.text().find("AWCCWmiMethodFunction") != std::string::npos);
-    QVERIFY(capture.text().ends_with("\n"));
+    QVERIFY2(cause.find(missing) != std::string::npos, cause.c_str());
+    QCOMPARE(capture.text(), cause + "\n");
 }
 
 void TestAWCCThermal::modeNamesRoundTrip() {
