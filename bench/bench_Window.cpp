@@ -1,0 +1,106 @@
+// The real window on the simulated laptop, or a bare Qt window with the same widgets, as a whole
+// program: painting and layout included. scripts/bench.sh runs it under callgrind and on a
+// virtual desktop with a system tray.
+//   bench_Window [--bare] startup     shows the window and ends once it is on screen
+//   bench_Window [--bare] cycles N    then runs N reading cycles (callgrind counts only those)
+//   bench_Window [--bare] memory N    then runs N cycles and prints the memory before and after
+#include "AWCCThermal.h"
+#include "AppStyle.h"
+#include "BareWindow.h"
+#include "Quorvent_GUI.h"
+#include "SimulatedG15.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Cycle = std::function<void()>;
+
+// The simulated laptop's time, one second a cycle.
+std::chrono::milliseconds laptopTime{0};
+
+void waitUntilShown(QWidget& window) {
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+}
+
+// Kept out of line: callgrind collects inside this function only.
+[[gnu::noinline]] void runCycles(const Cycle& cycle, int count) {
+    for (int i = 0; i < count; ++i) {
+        laptopTime += std::chrono::seconds(1);
+        cycle();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Resident and private memory in kB, from /proc/self/smaps_rollup.
+std::pair<long, long> memoryKb() {
+    QFile rollup("/proc/self/smaps_rollup");
+    long rss = 0;
+    long privateKb = 0;
+    if (!rollup.open(QIODevice::ReadOnly))
+        return {rss, privateKb};
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2)
+            continue;
+        if (fields[0] == "Rss:")
+            rss = fields[1].toLong();
+        else if (fields[0] == "Private_Clean:" || fields[0] == "Private_Dirty:")
+            privateKb += fields[1].toLong();
+    }
+    return {rss, privateKb};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    const bool bare = arguments.value(0) == "--bare";
+    const QString what = arguments.value(bare ? 1 : 0);
+    const int count = arguments.value(bare ? 2 : 1).toInt();
+
+    AWCCThermal thermal(std::make_unique<AWCCWmiWrapper>(
+        std::make_unique<SimulatedG15>([] { return laptopTime; }, 5515)));
+    std::unique_ptr<QWidget> window;
+    Cycle cycle;
+    if (bare) {
+        auto* bareWindow = new BareWindow;
+        window.reset(bareWindow);
+        cycle = [bareWindow, &thermal] {
+            bareWindow->show(thermal.getFanRelatedTemp(AWCCThermal::GPUFanIdx),
+                             thermal.getFanRPM(AWCCThermal::GPUFanIdx),
+                             thermal.getFanRelatedTemp(AWCCThermal::CPUFanIdx),
+                             thermal.getFanRPM(AWCCThermal::CPUFanIdx));
+        };
+    } else {
+        auto* quorvent = new Quorvent_GUI(thermal);
+        quorvent->setStyleSheet(appStyleSheet());
+        window.reset(quorvent);
+        cycle = [quorvent] { quorvent->updateOutput(); };
+    }
+    waitUntilShown(*window);
+    if (what == "startup")
+        std::_Exit(0);
+
+    const auto [rssBefore, privateBefore] = memoryKb();
+    runCycles(cycle, count);
+    if (what == "memory") {
+        const auto [rssAfter, privateAfter] = memoryKb();
+        std::printf("%s after %d cycles: RSS %ld -> %ld kB, private %ld -> %ld kB\n",
+                    bare ? "bare window" : "quorvent", count, rssBefore, rssAfter, privateBefore,
+                    privateAfter);
+    }
+    std::fflush(stdout);
+    std::_Exit(0);
+}
