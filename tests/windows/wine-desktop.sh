@@ -3,8 +3,9 @@
 # meets them:
 #   wine-desktop.sh demo WINE_RUN DEMO_EXE         the demo shows its window and closes cleanly
 #   wine-desktop.sh product WINE_RUN PRODUCT_EXE   without the vendor's class: "Oh-oh", status 1
-#   wine-desktop.sh package BUILD_DIR              the build's CPack ZIP alone, unpacked into a
-#                                                  fresh prefix, runs the demo
+#   wine-desktop.sh package BUILD_DIR              the build's CPack ZIP alone, with nothing on
+#                                                  Wine's path, runs the demo
+# Each runs in a Wine prefix of its own (own-prefix.sh).
 set -euo pipefail
 
 main_window="Quorvent for Dell G15 5515"
@@ -61,8 +62,8 @@ start_until_window() {
     out=$(mktemp)
     "$@" >"$out" 2>/dev/null &
     program=$!
-    window=$(wait_for_window "$title") || fail "no window \"$title\""
-    [[ -n $window ]] || fail "no window \"$title\""
+    window=$(wait_for_window "$title")
+    [[ -n $window ]] || fail "no window \"$title\"; the program wrote: $(output_of "$out")"
 }
 
 # Runs the demo through the command in $@ to its window, closes it through the window manager and
@@ -81,18 +82,7 @@ demo() {
     run_demo_to_a_clean_close "$@"
 }
 
-# Makes a fresh Wine prefix the current one, its wineserver stopped and the prefix removed when
-# the script ends. The Wine programs of a prefix share its clipboard, which lives on the display
-# of the first of them: on a prefix of its own, a program's clipboard is on this desktop.
-use_fresh_prefix() {
-    scratch=$(mktemp -d)
-    trap 'WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
-    export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    wineboot --init >/dev/null 2>&1
-}
-
 product() {
-    use_fresh_prefix
     start_until_window "Oh-oh" "$@"
     local box=$window
     kill -0 $program 2>/dev/null || fail "the program did not wait for the user"
@@ -113,10 +103,11 @@ package() {
     local zip
     zip=$(find "$1" -maxdepth 1 -name 'Quorvent-*-win64.zip' | head -1)
     [[ -n $zip ]] || fail "no ZIP in $1"
-    use_fresh_prefix
-    (cd "$scratch" && unzip -q "$zip")
+    unpacked=$(mktemp -d)
+    trap 'rm -rf "$unpacked"' EXIT
+    (cd "$unpacked" && unzip -q "$zip")
     local demo_exe
-    demo_exe=$(find "$scratch" -name quorvent-demo.exe | head -1)
+    demo_exe=$(find "$unpacked" -name quorvent-demo.exe | head -1)
     [[ -n $demo_exe ]] || fail "no quorvent-demo.exe in $1"
     unset WINEPATH
     run_demo_to_a_clean_close wine "$demo_exe"
