@@ -1,6 +1,6 @@
 #include "Dialogs.h"
 
-#include "ResourcePath.h"
+#include "AppIcon.h"
 
 #include <QIcon>
 
@@ -11,7 +11,7 @@
 void alert(const QString& title, const QString& message, const QString& message2,
            QMessageBox::Icon type) {
     QMessageBox box;
-    box.setWindowIcon(QIcon(resourcePath(GUI_ICON)));
+    box.setWindowIcon(appIcon());
     box.setIcon(type);
     box.setWindowTitle(title);
     box.setText(message);

@@ -1,5 +1,7 @@
 #include "QGauge.h"
 
+#include "ValueLabel.h"
+
 #include <algorithm>
 
 QGauge::QGauge(QWidget* parent) : QProgressBar(parent) {
@@ -22,7 +24,7 @@ void QGauge::setColorScheme(const ColorScheme& colorScheme) {
 
 QLabel* QGauge::createLabel() {
     if (!_extLabel) {
-        _extLabel = new QLabel;
+        _extLabel = new ValueLabel;
         _connectValUp();
         _onValUpd();
     }

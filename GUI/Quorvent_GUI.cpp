@@ -1,7 +1,7 @@
 #include "Quorvent_GUI.h"
 
+#include "AppIcon.h"
 #include "Dialogs.h"
-#include "ResourcePath.h"
 #include "ThermalModeNames.h"
 
 #include <QApplication>
@@ -32,10 +32,11 @@ std::chrono::milliseconds Quorvent_GUI::wallClock() {
 }
 
 Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock)
-    : trayIcon({{GPU_COLOR_LIMITS, CPU_COLOR_LIMITS}}), _awcc(awcc), _clock(std::move(clock)) {
+    : trayPicture(new QGageTrayIconEngine({{GPU_COLOR_LIMITS, CPU_COLOR_LIMITS}})),
+      trayIcon(trayPicture), _awcc(awcc), _clock(std::move(clock)) {
     setFixedSize(600, 0);
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(resourcePath(GUI_ICON)));
+    setWindowIcon(appIcon());
     buildTray();
     setObjectName("QMainWindow");
     setWindowTitle(APP_NAME);
@@ -89,7 +90,7 @@ void Quorvent_GUI::buildTray() {
     _trayMenu = std::make_unique<QMenu>();
     _trayMenu->addAction("Show", this, &QWidget::showNormal);
     _trayMenu->addAction("Exit", this, &QWidget::close);
-    tray = new QSystemTrayIcon(QIcon(trayIcon), this);
+    tray = new QSystemTrayIcon(trayIcon, this);
     tray->setContextMenu(_trayMenu.get());
     tray->show();
     connect(tray, &QSystemTrayIcon::activated, this, &Quorvent_GUI::onTrayIconActivated);
@@ -242,8 +243,9 @@ void Quorvent_GUI::updateOutput() {
 
     applyFailsafe(gpuTemp, cpuTemp);
 
-    trayIcon.update(gpuTemp, cpuTemp);
-    tray->setIcon(QIcon(trayIcon));
+    // The tray redraws only when what it shows has changed.
+    if (trayPicture->setTemps(gpuTemp, cpuTemp))
+        tray->setIcon(trayIcon);
 }
 
 void Quorvent_GUI::applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AWCCThermal.h"
-#include "QGageTrayIcon.h"
+#include "QGageTrayIconEngine.h"
 #include "QPeriodic.h"
 #include "QRadioButtonSet.h"
 #include "ThermalUnitWidget.h"
@@ -72,7 +72,9 @@ public:
     // Brings the window back from the tray or from behind other windows.
     void showFromTray();
 
-    QGageTrayIcon trayIcon;
+    // The tray's one icon, whose picture is drawn on demand from the latest temperatures.
+    QGageTrayIconEngine* trayPicture;
+    QIcon trayIcon;
     QSystemTrayIcon* tray;
 
 protected:

@@ -6,6 +6,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// Gives a value's label the size of the widest text it can show, so that a new value only
+// repaints it: a label whose size follows its text makes the whole window lay itself out again.
+void fixToWidestText(QLabel* label, int highest, const QString& units) {
+    const QFontMetrics metrics = label->fontMetrics();
+    QChar widestDigit = '0';
+    for (const QChar digit : QStringLiteral("0123456789")) {
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = digit;
+    }
+    const QString shown = label->text();
+    label->setText(QString(QString::number(highest).size(), widestDigit) + units);
+    label->setFixedSize(label->sizeHint());
+    label->setText(shown);
+}
+
+} // namespace
+
 ThermalUnitWidget::ThermalUnitWidget(QWidget* parent, const QString& title, Range tempMinMax,
                                      std::optional<Range> tempColorLimits, Range fanMinMax,
                                      Range sliderMaxAndTick)
@@ -56,7 +75,9 @@ ThermalUnitWidget::_makeGaugeWithLabel(Range minMax, const QString& units,
                                {minMax.second, Colors::RED.value()}});
     }
     gauge->setFormat("%v" + units);
-    return {gauge, gauge->createLabel()};
+    QLabel* label = gauge->createLabel();
+    fixToWidestText(label, minMax.second, units);
+    return {gauge, label};
 }
 
 void ThermalUnitWidget::setTemp(qint64 temp) {

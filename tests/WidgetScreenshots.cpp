@@ -16,14 +16,16 @@ namespace {
 constexpr int TRAY_ZOOM = 8;
 
 void saveTrayIcons(const QDir& out) {
-    QPixmap strip(3 * 16 + 2 * 4, 16);
+    // Each value in both lines: above by the GPU's limits, below by the CPU's.
+    const Reading samples[] = {20, 77, 85, 100, 120, std::nullopt};
+    constexpr int count = std::size(samples);
+    QPixmap strip(count * 16 + (count - 1) * 4, 16);
     strip.fill(Qt::transparent);
     QPainter painter(&strip);
-    const std::pair<Reading, Reading> samples[] = {{64, 71}, {83, 90}, {std::nullopt, 101}};
     int x = 0;
-    for (const auto& [gpu, cpu] : samples) {
+    for (const Reading& value : samples) {
         QGageTrayIcon icon({{{72, 85}, {85, 95}}});
-        icon.update(gpu, cpu);
+        icon.update(value, value);
         painter.drawPixmap(x, 0, icon);
         x += 16 + 4;
     }

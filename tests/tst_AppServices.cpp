@@ -1,3 +1,4 @@
+#include "AppIcon.h"
 #include "Dialogs.h"
 #include "ModalBoxWatcher.h"
 #include "QPeriodic.h"
@@ -17,6 +18,8 @@ class TestAppServices : public QObject {
 
 private slots:
     void iconIsShippedInsideTheProgram();
+    void windowIconIsTheGaugeAtEverySize_data();
+    void windowIconIsTheGaugeAtEverySize();
     void alertShowsItsTexts_data();
     void alertShowsItsTexts();
     void errorExitEndsWithStatusOne_data();
@@ -33,6 +36,39 @@ void TestAppServices::iconIsShippedInsideTheProgram() {
     const QImage icon(resourcePath(GUI_ICON));
     QCOMPARE(icon.size(), QSize(256, 256));
     QVERIFY(!QFileInfo::exists(QDir(elsewhere.path()).filePath(GUI_ICON)));
+}
+
+void TestAppServices::windowIconIsTheGaugeAtEverySize_data() {
+    QTest::addColumn<int>("side");
+    for (const int side : {16, 24, 32, 48, 64, 256})
+        QTest::addRow("%d px", side) << side;
+}
+
+void TestAppServices::windowIconIsTheGaugeAtEverySize() {
+    QFETCH(int, side);
+    const QIcon icon = appIcon();
+    QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+    QVERIFY(icon.availableSizes().contains(QSize(48, 48)));
+
+    // Compared with the shipped picture of the same design, brought to the same size.
+    const QImage drawn =
+        icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage designed = QImage(resourcePath(GUI_ICON))
+                                .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(drawn.size(), QSize(side, side));
+    int differing = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const QColor a = drawn.pixelColor(x, y);
+            const QColor b = designed.pixelColor(x, y);
+            const int distance = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                                 std::abs(a.blue() - b.blue()) + std::abs(a.alpha() - b.alpha());
+            differing += distance > 96 ? 1 : 0;
+        }
+    }
+    // Edges smooth differently, a few pixels at most; a band out of place shows in many.
+    QCOMPARE_LE(differing, side * side / 100 + 8);
 }
 
 void TestAppServices::alertShowsItsTexts_data() {

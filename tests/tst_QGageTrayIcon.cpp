@@ -1,8 +1,10 @@
 #include "AppColors.h"
 #include "QGageTrayIcon.h"
+#include "QGageTrayIconEngine.h"
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <cstdlib>
@@ -56,6 +58,33 @@ Line lowerLine(const QImage& image) {
     return readLine(image, 8, 15);
 }
 
+// Room around the icon's square on a larger canvas, where nothing is cut.
+constexpr int MARGIN = 16;
+
+// `text` drawn as the icon draws it, with the icon's square at (MARGIN, MARGIN) of a larger
+// canvas; in the icon's own colours, so that its pixels compare with the icon's.
+QImage drawnUnclipped(const QString& text, QPoint origin) {
+    QImage canvas(16 + 2 * MARGIN, 16 + 2 * MARGIN, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    const QGageTrayIcon::Line line =
+        QGageTrayIcon::lineOf(text == "--" ? Reading() : text.toInt(), std::nullopt);
+    painter.setFont(QGageTrayIcon::fontFor(text));
+    painter.setPen(line.color);
+    painter.drawText(origin + QPoint(MARGIN, MARGIN), text);
+    painter.end();
+    return canvas.convertToFormat(QImage::Format_ARGB32);
+}
+
+int inkOutside(const QImage& canvas, const QRect& area) {
+    int ink = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x)
+            ink += !area.contains(x, y) && canvas.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+    }
+    return ink;
+}
+
 bool isColor(const QColor& seen, const Colors& expected) {
     const auto [red, green, blue] = expected.rgb();
     return std::abs(seen.red() - red) <= 6 && std::abs(seen.green() - green) <= 6 &&
@@ -71,12 +100,17 @@ class TestQGageTrayIcon : public QObject {
 
 private slots:
     void isASixteenPixelTransparentImage();
-    void drawsBothValuesOnTheirBaselines();
+    void eachValueStaysInItsHalf();
+    void everyValueIsDrawnWhole();
     void coloursFollowEachLinesLimits_data();
     void coloursFollowEachLinesLimits();
     void threeDigitsStartFurtherLeft();
     void missingValueIsARedMark();
     void everyUpdateStartsFromTransparent();
+    void trayPictureChangesOnlyWithWhatItShows();
+    void trayPictureIsTheIconAtItsSize();
+    void trayPictureIsDrawnAtTheScreensResolution_data();
+    void trayPictureIsDrawnAtTheScreensResolution();
 };
 
 void TestQGageTrayIcon::isASixteenPixelTransparentImage() {
@@ -87,17 +121,35 @@ void TestQGageTrayIcon::isASixteenPixelTransparentImage() {
     QCOMPARE(readLine(image, 0, 15).inkPixels, 0);
 }
 
-void TestQGageTrayIcon::drawsBothValuesOnTheirBaselines() {
+void TestQGageTrayIcon::eachValueStaysInItsHalf() {
     const QImage image = draw(70, 90);
     const Line upper = upperLine(image);
     const Line lower = lowerLine(image);
 
     QVERIFY(isColor(upper.color, Colors::GREEN));
     QVERIFY(isColor(lower.color, Colors::YELLOW));
-    QVERIFY2(upper.lowestRow >= 5 && upper.lowestRow <= 6,
-             qPrintable(QString::number(upper.lowestRow)));
-    QCOMPARE(lower.lowestRow, 15);
+    QCOMPARE_GE(upper.inkRows, 5);
+    QCOMPARE(upper.inkRows, lower.inkRows);
+    QCOMPARE(lower.lowestRow, upper.lowestRow + 8);
+    // A blank row at the bottom of each half keeps the two numbers apart.
     QCOMPARE(readLine(image, 7, 7).inkPixels, 0);
+    QCOMPARE(readLine(image, 15, 15).inkPixels, 0);
+}
+
+void TestQGageTrayIcon::everyValueIsDrawnWhole() {
+    QStringList cut;
+    for (int value = 0; value <= 200; ++value) {
+        const Reading reading = value == 200 ? Reading() : Reading(value);
+        const QString text = value == 200 ? "--" : QString::number(value);
+        const QImage icon = draw(reading, reading, std::nullopt);
+        for (const int top : {0, 8}) {
+            const QImage whole = drawnUnclipped(text, QGageTrayIcon::origin(text) + QPoint(0, top));
+            const QRect half(MARGIN, MARGIN + top, 16, 8);
+            if (inkOutside(whole, half) > 0 || whole.copy(half) != icon.copy(0, top, 16, 8))
+                cut.append(text + (top == 0 ? " above" : " below"));
+        }
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable("cut: " + cut.join(", ")));
 }
 
 void TestQGageTrayIcon::coloursFollowEachLinesLimits_data() {
@@ -154,6 +206,58 @@ void TestQGageTrayIcon::everyUpdateStartsFromTransparent() {
     icon.update(1, 1);
 
     QCOMPARE(icon.toImage().convertToFormat(QImage::Format_ARGB32), draw(1, 1));
+}
+
+void TestQGageTrayIcon::trayPictureChangesOnlyWithWhatItShows() {
+    QGageTrayIconEngine picture(APP_LIMITS);
+
+    QVERIFY(picture.setTemps(60, 70));
+    QVERIFY(!picture.setTemps(60, 70));
+    QVERIFY(picture.setTemps(61, 70));
+    QVERIFY(picture.setTemps(61, std::nullopt));
+    QVERIFY(!picture.setTemps(61, std::nullopt));
+    QVERIFY(picture.setTemps(61, 70));
+    // Past the highest number shown, a higher reading shows the same.
+    QVERIFY(picture.setTemps(250, 70));
+    QVERIFY(!picture.setTemps(260, 70));
+}
+
+void TestQGageTrayIcon::trayPictureIsTheIconAtItsSize() {
+    QGageTrayIconEngine picture(APP_LIMITS);
+    picture.setTemps(120, std::nullopt);
+
+    const QImage drawn = picture.pixmap(QSize(16, 16), QIcon::Normal, QIcon::Off)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(drawn, draw(120, std::nullopt));
+}
+
+void TestQGageTrayIcon::trayPictureIsDrawnAtTheScreensResolution_data() {
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("150 %") << 1.5;
+    QTest::newRow("200 %") << 2.0;
+}
+
+void TestQGageTrayIcon::trayPictureIsDrawnAtTheScreensResolution() {
+    QFETCH(qreal, scale);
+    QGageTrayIconEngine picture(APP_LIMITS);
+    picture.setTemps(77, 88);
+
+    const QPixmap sharp = picture.scaledPixmap(QSize(16, 16), QIcon::Normal, QIcon::Off, scale);
+    const int side = qRound(16 * scale);
+    QCOMPARE(sharp.size(), QSize(side, side));
+    QCOMPARE(sharp.devicePixelRatio(), scale);
+
+    const QImage image = sharp.toImage().convertToFormat(QImage::Format_ARGB32);
+    const Line upper = readLine(image, 0, side / 2 - 1);
+    const Line lower = readLine(image, side / 2, side - 1);
+    QVERIFY(isColor(upper.color, Colors::YELLOW));
+    QVERIFY(isColor(lower.color, Colors::YELLOW));
+    QCOMPARE_GT(upper.inkRows, 5 * scale - 1);
+    // Drawn anew at that size, not the small picture enlarged.
+    const QImage enlarged =
+        draw(77, 88).scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QVERIFY(image != enlarged);
 }
 
 QTEST_MAIN(TestQGageTrayIcon)

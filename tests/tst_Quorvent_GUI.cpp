@@ -169,7 +169,7 @@ void TestQuorvent_GUI::readingsReachThePanelsAndTheTray() {
     Laptop laptop(64, 70);
     laptop.instance->setRpm(51, 9000);
     App app(laptop);
-    const QImage before = app.window->trayIcon.toImage();
+    const QImage before = app.window->trayIcon.pixmap(16, 16).toImage();
 
     QCOMPARE(app.panel(GPU)->findChild<QLabel*>()->text(), "GPU");
     QVERIFY(app.labels().contains(QString::fromUtf8("64 °C")));
@@ -185,7 +185,7 @@ void TestQuorvent_GUI::readingsReachThePanelsAndTheTray() {
     QVERIFY(app.labels().contains(QString::fromUtf8("95 °C"))); // clamped, never wrapped
     QVERIFY(app.labels().contains(QString::fromUtf8("70 °C"))); // a missing reading keeps the last
     QVERIFY(app.labels().contains("2300 RPM"));
-    QVERIFY(app.window->trayIcon.toImage() != before);
+    QVERIFY(app.window->trayIcon.pixmap(16, 16).toImage() != before);
 }
 
 void TestQuorvent_GUI::failsafeTripsOnTheFirstReading_data() {

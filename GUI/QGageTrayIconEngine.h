@@ -1,0 +1,29 @@
+#pragma once
+
+#include "QGageTrayIcon.h"
+
+#include <QIconEngine>
+
+// The tray icon's picture, drawn when the tray asks for it, at the size and resolution it asks
+// for. One icon lives as long as the tray: no pixmap is made or cached per reading, so memory
+// stays flat however long the program runs.
+class QGageTrayIconEngine : public QIconEngine {
+public:
+    explicit QGageTrayIconEngine(std::optional<QGageTrayIcon::LimitPairs> tempColorLimits);
+
+    // Returns whether the picture changed: a shown number or its colour.
+    bool setTemps(Reading upper, Reading lower);
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override;
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
+    QIconEngine* clone() const override;
+    QString key() const override;
+
+private:
+    std::optional<QGageTrayIcon::LimitPairs> _tempColorLimits;
+    QGageTrayIcon::Line _upper;
+    QGageTrayIcon::Line _lower;
+};
