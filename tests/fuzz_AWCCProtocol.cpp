@@ -174,7 +174,7 @@ void checkDiscovery(const FuzzedWmiInstance& awcc, const AWCCThermal& thermal) {
         countingDone = true;
         // A sensor whose method was reported missing is skipped, never asked twice.
         const bool next = fan == lastSensorProbe.first ? index > lastSensorProbe.second
-                                                      : fan > lastSensorProbe.first;
+                                                       : fan > lastSensorProbe.first;
         require(next, "sensor ids are asked fan by fan, in index order");
         lastSensorProbe = {fan, index};
     }
