@@ -1,3 +1,5 @@
+#include "AppColors.h"
+#include "AppStyle.h"
 #include "ModalBoxWatcher.h"
 #include "Quorvent_GUI.h"
 #include "ScriptedWmiInstance.h"
@@ -109,6 +111,33 @@ struct App {
 constexpr int GPU = 0;
 constexpr int CPU = 1;
 
+// The colour of the most opaque pixel in the rows from `top` to `bottom`.
+QColor inkColor(const QImage& image, int top, int bottom) {
+    QColor ink(0, 0, 0, 0);
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > ink.alpha())
+                ink = image.pixelColor(x, y);
+        }
+    }
+    return ink;
+}
+
+bool isColor(const QColor& seen, const Colors& expected) {
+    const auto [red, green, blue] = expected.rgb();
+    return std::abs(seen.red() - red) <= 6 && std::abs(seen.green() - green) <= 6 &&
+           std::abs(seen.blue() - blue) <= 6;
+}
+
+QString named(const QColor& color) {
+    return color.name();
+}
+
+// A widget as it is drawn on screen.
+QImage picture(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
 } // namespace
 
 class TestQuorvent_GUI : public QObject {
@@ -117,6 +146,9 @@ class TestQuorvent_GUI : public QObject {
 private slots:
     void constructionAppliesBalancedAndReadsOnce();
     void readingsReachThePanelsAndTheTray();
+    void panelsAndTrayColourEachTemperatureByItsOwnLimits_data();
+    void panelsAndTrayColourEachTemperatureByItsOwnLimits();
+    void styleSheetColoursTheWindow();
     void failsafeTripsOnTheFirstReading_data();
     void failsafeTripsOnTheFirstReading();
     void failsafeLogsOnceAndTripsAgainAfterTheUserLeavesGMode();
@@ -163,6 +195,73 @@ void TestQuorvent_GUI::constructionAppliesBalancedAndReadsOnce() {
     QCOMPARE(failsafe->text(), "Fail-safe");
     QCOMPARE(failsafe->toolTip(), QString::fromUtf8("Switch to G-mode (fans on max) when GPU temp "
                                                     "reaches 85°C or CPU reaches 95°C"));
+}
+
+Q_DECLARE_METATYPE(const Colors*)
+
+void TestQuorvent_GUI::panelsAndTrayColourEachTemperatureByItsOwnLimits_data() {
+    QTest::addColumn<int>("gpuTemp");
+    QTest::addColumn<int>("cpuTemp");
+    QTest::addColumn<const Colors*>("gpuColor");
+    QTest::addColumn<const Colors*>("cpuColor");
+
+    QTest::newRow("GPU 71, CPU 84") << 71 << 84 << &Colors::GREEN << &Colors::GREEN;
+    QTest::newRow("GPU 72, CPU 85") << 72 << 85 << &Colors::YELLOW << &Colors::YELLOW;
+    QTest::newRow("GPU 84, CPU 94") << 84 << 94 << &Colors::YELLOW << &Colors::YELLOW;
+    QTest::newRow("GPU 85, CPU 95") << 85 << 95 << &Colors::RED << &Colors::RED;
+}
+
+void TestQuorvent_GUI::panelsAndTrayColourEachTemperatureByItsOwnLimits() {
+    QFETCH(int, gpuTemp);
+    QFETCH(int, cpuTemp);
+    QFETCH(const Colors*, gpuColor);
+    QFETCH(const Colors*, cpuColor);
+    Laptop laptop(gpuTemp, cpuTemp);
+    App app(laptop);
+    app.window->setStyleSheet(appStyleSheet());
+
+    // The temperature gauge is the first of a panel; its filled part starts on the left.
+    const auto filledColor = [&app](int panel) {
+        const QImage gauge = picture(app.panel(panel)->findChildren<QGauge*>().at(0));
+        return gauge.pixelColor(4, gauge.height() / 2);
+    };
+    QVERIFY2(isColor(filledColor(GPU), *gpuColor), qPrintable(named(filledColor(GPU))));
+    QVERIFY2(isColor(filledColor(CPU), *cpuColor), qPrintable(named(filledColor(CPU))));
+
+    const QImage tray = app.window->trayIcon.pixmap(16, 16).toImage();
+    QVERIFY2(isColor(inkColor(tray, 0, 7), *gpuColor), qPrintable(named(inkColor(tray, 0, 7))));
+    QVERIFY2(isColor(inkColor(tray, 8, 15), *cpuColor), qPrintable(named(inkColor(tray, 8, 15))));
+}
+
+void TestQuorvent_GUI::styleSheetColoursTheWindow() {
+    Laptop laptop;
+    App app(laptop);
+    app.window->setStyleSheet(appStyleSheet());
+
+    const QImage window = picture(app.window.get());
+    QVERIFY2(isColor(window.pixelColor(2, 2), Colors::DARK_GREY),
+             qPrintable(named(window.pixelColor(2, 2))));
+
+    // The fan gauge: grey where empty, the default blue where filled, a grey border.
+    laptop.instance->setRpm(51, 2750); // half of its range
+    app.window->updateOutput();
+    const QImage fan = picture(app.panel(GPU)->findChildren<QGauge*>().at(1));
+    const int middle = fan.height() / 2;
+    QVERIFY2(isColor(fan.pixelColor(4, middle), Colors::BLUE),
+             qPrintable(named(fan.pixelColor(4, middle))));
+    QVERIFY2(isColor(fan.pixelColor(fan.width() - 4, middle), Colors::GREY),
+             qPrintable(named(fan.pixelColor(fan.width() - 4, middle))));
+
+    // Text in the light colour: the brightest pixel of the panel's title.
+    const QImage title = picture(app.panel(GPU)->findChild<QLabel*>());
+    QColor brightest = title.pixelColor(0, 0);
+    for (int y = 0; y < title.height(); ++y) {
+        for (int x = 0; x < title.width(); ++x) {
+            if (title.pixelColor(x, y).lightness() > brightest.lightness())
+                brightest = title.pixelColor(x, y);
+        }
+    }
+    QVERIFY2(isColor(brightest, Colors::WHITE), qPrintable(named(brightest)));
 }
 
 void TestQuorvent_GUI::readingsReachThePanelsAndTheTray() {

@@ -2,6 +2,7 @@
 #include "QGauge.h"
 #include "ThermalUnitWidget.h"
 
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QSlider>
 #include <QTest>
@@ -38,6 +39,7 @@ private slots:
     void setSpeedSliderDefaultsAndClamps();
     void labelsShowValueAndUnits();
     void severalMovesGiveOneCallbackAfterTheLast();
+    void spacedMovesGiveOneCallbackHalfASecondAfterTheLast();
     void blockedPanelStartsNoDebounce();
     void withoutCallbackNothingHappens();
     void disablesTheSlider();
@@ -109,6 +111,43 @@ void TestThermalUnitWidget::severalMovesGiveOneCallbackAfterTheLast() {
     QTRY_COMPARE_WITH_TIMEOUT(panel.callbacks, 1, 5000);
     QTest::qWait(2 * ThermalUnitWidget::DEBOUNCE_MS);
     QCOMPARE(panel.callbacks, 1);
+}
+
+void TestThermalUnitWidget::spacedMovesGiveOneCallbackHalfASecondAfterTheLast() {
+    Panel panel;
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> moves;
+    QList<qint64> callbacks;
+    panel.widget.speedSliderChanged([&] { callbacks.append(clock.elapsed()); });
+
+    // A person dragging the slider: a move every 200 ms, for longer than the delay.
+    for (const int value : {10, 20, 30, 40, 50}) {
+        panel.slider()->setValue(value);
+        moves.append(clock.elapsed());
+        QTest::qWait(200);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!callbacks.isEmpty() && !panel.debounce()->isActive(), 5000);
+    QTest::qWait(2 * ThermalUnitWidget::DEBOUNCE_MS);
+
+    // On a busy machine the moves may come further apart: each gap of the delay or more ends a
+    // burst of moves, and each burst gets its callback.
+    int bursts = 1;
+    for (qsizetype i = 1; i < moves.size(); ++i) {
+        const qint64 gap = moves[i] - moves[i - 1];
+        if (gap > 400 && gap < 600)
+            QSKIP("the machine was too busy to keep the moves apart as planned");
+        bursts += gap >= ThermalUnitWidget::DEBOUNCE_MS ? 1 : 0;
+    }
+    QCOMPARE(callbacks.size(), bursts);
+    // None comes sooner than the delay after the last move before it (a coarse timer may fire
+    // up to 5 % early).
+    for (const qint64 callback : callbacks) {
+        qint64 lastMove = 0;
+        for (const qint64 move : moves)
+            lastMove = move <= callback ? move : lastMove;
+        QCOMPARE_GE(callback - lastMove, ThermalUnitWidget::DEBOUNCE_MS * 95 / 100);
+    }
 }
 
 void TestThermalUnitWidget::blockedPanelStartsNoDebounce() {
