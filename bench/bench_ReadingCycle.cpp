@@ -3,7 +3,7 @@
 // depend on how busy the machine is.
 #include "AWCCThermal.h"
 #include "AppColors.h"
-#include "QGageTrayIcon.h"
+#include "QGageTrayIconEngine.h"
 #include "QGauge.h"
 #include "SimulatedG15.h"
 #include "ThermalUnitWidget.h"
@@ -57,18 +57,20 @@ void BenchReadingCycle::gaugeValue() {
     }
 }
 
+// What the tray asks for when a shown temperature has changed: the picture drawn anew.
 void BenchReadingCycle::trayIconRedraw() {
-    QGageTrayIcon icon({{{72, 85}, {85, 95}}});
+    QGageTrayIconEngine picture({{{72, 85}, {85, 95}}});
+    int tick = 0;
     QBENCHMARK {
-        icon.update(64, 71);
-        QIcon shown(icon);
+        picture.setTemps(64 + ++tick % 2, 71);
+        picture.pixmap(QGageTrayIcon::_SIZE, QIcon::Normal, QIcon::Off);
     }
 }
 
 void BenchReadingCycle::panelsAndTrayOfOneCycle() {
     ThermalUnitWidget gpu(nullptr, "GPU", {0, 95}, std::make_pair(72, 85), {0, 5500}, {120, 20});
     ThermalUnitWidget cpu(nullptr, "CPU", {0, 110}, std::make_pair(85, 95), {0, 5500}, {120, 20});
-    QGageTrayIcon icon({{{72, 85}, {85, 95}}});
+    QGageTrayIconEngine picture({{{72, 85}, {85, 95}}});
     int tick = 0;
     QBENCHMARK {
         ++tick;
@@ -76,8 +78,8 @@ void BenchReadingCycle::panelsAndTrayOfOneCycle() {
         gpu.setFanRPM(2000 + tick % 50);
         cpu.setTemp(70 + tick % 2);
         cpu.setFanRPM(2100 + tick % 50);
-        icon.update(60 + tick % 2, 70 + tick % 2);
-        QIcon shown(icon);
+        if (picture.setTemps(60 + tick % 2, 70 + tick % 2))
+            picture.pixmap(QGageTrayIcon::_SIZE, QIcon::Normal, QIcon::Off);
     }
 }
 

@@ -1,13 +1,42 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks: instruction counts under callgrind where valgrind is installed,
-# wall-clock times otherwise.
+# Builds and runs the benchmarks. Instruction counts come from callgrind, so that they do not
+# depend on how busy the machine is:
+#   - the pieces of one reading cycle (bench_ReadingCycle);
+#   - the whole window on the simulated laptop against a bare Qt window with the same widgets
+#     (bench_Window): instructions to the first shown window, instructions per reading cycle
+#     (painting and layout included, on Qt's offscreen platform), and resident and private
+#     memory before and after 10,000 fast cycles with a system tray, on a virtual desktop.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" bench
 "$root/scripts/build.sh"
-bench="${QUORVENT_BUILD_DIR:-$root/build}/bench/bench_ReadingCycle"
-export QT_QPA_PLATFORM=offscreen
-if command -v valgrind >/dev/null; then
-    exec "$bench" -callgrind
-fi
-exec "$bench"
+build=${QUORVENT_BUILD_DIR:-$root/build}
+cycles=300
+
+# Instructions counted by callgrind, over the whole run or inside runCycles only.
+instructions() {
+    local out
+    out=$(mktemp)
+    valgrind --tool=callgrind --callgrind-out-file="$out" "$@" 2>&1 >/dev/null |
+        sed -n 's/.*Collected : //p'
+    rm -f "$out"
+}
+
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_ReadingCycle" -callgrind
+
+echo "== The whole window, against a bare Qt window with the same widgets"
+for variant in quorvent bare; do
+    flag=()
+    [[ $variant == bare ]] && flag=(--bare)
+    startup=$(QT_QPA_PLATFORM=offscreen instructions "$build/bench/bench_Window" "${flag[@]}" startup)
+    total=$(QT_QPA_PLATFORM=offscreen instructions --collect-atstart=no \
+        --toggle-collect='*runCycles*' "$build/bench/bench_Window" "${flag[@]}" cycles $cycles)
+    echo "$variant: start-up to the shown window $startup instructions;" \
+        "$((total / cycles)) instructions per reading cycle"
+done
+for variant in quorvent bare; do
+    flag=()
+    [[ $variant == bare ]] && flag=(--bare)
+    QT_QPA_PLATFORM=xcb "$root/tests/desktop-session.sh" "$build/bench/bench_Window" \
+        "${flag[@]}" memory 10000 2>/dev/null | grep "after"
+done

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages the build needs, and with "test" also those the test suite
-# needs. Packages already present are left alone, so this is quick to run again.
+# needs, with "bench" those the benchmarks need. Packages already present are left alone, so this
+# is quick to run again.
 set -euo pipefail
 
 packages=(cmake g++ make qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
+if [[ "${1:-}" == bench ]]; then
+    packages+=(valgrind xvfb xauth openbox trayer xdotool wmctrl)
+fi
 if [[ "${1:-}" == test ]]; then
     packages+=(xvfb xauth openbox trayer xdotool wmctrl x11-utils g++-mingw-w64-x86-64 wine wine64
         clang libclang-rt-dev xclip unzip dpkg-dev file desktop-file-utils)

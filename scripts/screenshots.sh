@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's pictures on a virtual desktop and writes them to docs/: the widgets, and the
-# demo's window driven as a person would, in each mode and after the fail-safe has tripped.
+# Takes the README's pictures on a virtual desktop and writes them to docs/: the widgets, the
+# demo's window driven as a person would, in each mode and after the fail-safe has tripped, and the
+# Linux program over a fake tree of the alienware-wmi driver's files, with its log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVENT_BUILD_DIR:-$root/build}
@@ -52,3 +53,46 @@ type_into "$window" Right Right
 sleep 6
 shoot "$window" window-failsafe.png
 kill $stressed
+
+# The files of the alienware-wmi driver as Linux 6.17 shows them, under $1.
+fake_sysfs() {
+    local hwmon=$1/class/hwmon/hwmon3 profile=$1/class/platform-profile/platform-profile-0
+    mkdir -p "$hwmon" "$profile"
+    echo alienware_wmi >"$hwmon/name"
+    echo CPU >"$hwmon/temp1_label"
+    echo 61000 >"$hwmon/temp1_input"
+    echo GPU >"$hwmon/temp2_label"
+    echo 54000 >"$hwmon/temp2_input"
+    echo "CPU Fan" >"$hwmon/fan1_label"
+    echo "GPU Fan" >"$hwmon/fan2_label"
+    local fan
+    for fan in 1 2; do
+        echo $((2000 + 300 * fan)) >"$hwmon/fan${fan}_input"
+        echo 0 >"$hwmon/fan${fan}_min"
+        echo 5500 >"$hwmon/fan${fan}_max"
+        echo 0 >"$hwmon/fan${fan}_boost"
+    done
+    echo alienware-wmi >"$profile/name"
+    echo "quiet balanced balanced-performance performance custom" >"$profile/choices"
+    echo performance >"$profile/profile"
+}
+
+sysfs=$(mktemp -d)
+fake_sysfs "$sysfs"
+profile=$sysfs/class/platform-profile/platform-profile-0/profile
+QUORVENT_SYSFS_ROOT=$sysfs "$build/tests/quorvent-sysfs" >"$docs/linux-fake-sysfs.log" 2>/dev/null &
+linux=$!
+window=$(xdotool search --sync --name "^$main_window\$" | head -1)
+type_into "$window" Right Right
+shoot "$window" window-linux-fake-sysfs.png
+in_custom="profile: $(cat "$profile"), fan1_boost: $(cat "$sysfs/class/hwmon/hwmon3/fan1_boost"),\
+ fan2_boost: $(cat "$sysfs/class/hwmon/hwmon3/fan2_boost")"
+wmctrl -F -c "$main_window"
+box=$(xdotool search --sync --name "^Mode changed\$" | head -1)
+type_into "$box" Return
+wait $linux
+{
+    echo "# The driver's files in Custom: $in_custom"
+    echo "# After closing: profile: $(cat "$profile")"
+} >>"$docs/linux-fake-sysfs.log"
+rm -rf "$sysfs"
