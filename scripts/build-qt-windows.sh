@@ -2,7 +2,7 @@
 # Builds Qt 6 for Windows (MinGW-w64) from Debian's source of the installed host Qt, whose moc, rcc
 # and uic then serve as the host tools, and prints its prefix. The build is cached under
 # ~/.cache/quorvent/ (or $QUORVENT_CACHE), keyed by the Qt version and the options, and reused
-# when present; a fresh one takes about an hour on two cores.
+# when present; a fresh one takes about 35 minutes on two cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${QUORVENT_CACHE:-$HOME/.cache/quorvent}
