@@ -2,9 +2,9 @@
 
 #include "AppColors.h"
 
-#include <QIconEngine>
+#include "PaintedIconEngine.h"
+
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -40,31 +40,14 @@ void paintGauge(QPainter& painter) {
     painter.drawEllipse(QPointF(128, 142), 7, 7);
 }
 
-class AppIconEngine : public QIconEngine {
+class AppIconEngine : public PaintedIconEngine {
 public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
         painter->save();
-        painter->translate(rect.topLeft());
-        painter->scale(rect.width() / DESIGN, rect.height() / DESIGN);
+        mapDesignOnto(*painter, rect, DESIGN);
         paintGauge(*painter);
         painter->restore();
     }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return scaledPixmap(size, mode, state, 1);
-    }
-
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override {
-        QPixmap picture(size * scale);
-        picture.setDevicePixelRatio(scale);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        paint(&painter, QRect(QPoint(), size), mode, state);
-        return picture;
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
 
     // The sizes a window manager or a task bar is offered.
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {

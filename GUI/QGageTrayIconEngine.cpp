@@ -21,29 +21,9 @@ bool QGageTrayIconEngine::setTemps(Reading upper, Reading lower) {
 
 void QGageTrayIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) {
     painter->save();
-    painter->translate(rect.topLeft());
-    painter->scale(qreal(rect.width()) / QGageTrayIcon::_SIZE.width(),
-                   qreal(rect.height()) / QGageTrayIcon::_SIZE.height());
+    mapDesignOnto(*painter, rect, QGageTrayIcon::_SIZE.width());
     QGageTrayIcon::paint(*painter, _upper, _lower);
     painter->restore();
-}
-
-QPixmap QGageTrayIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) {
-    return scaledPixmap(size, mode, state, 1);
-}
-
-QPixmap QGageTrayIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                                          qreal scale) {
-    QPixmap picture(size * scale);
-    picture.setDevicePixelRatio(scale);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    paint(&painter, QRect(QPoint(), size), mode, state);
-    return picture;
-}
-
-QSize QGageTrayIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State) {
-    return size;
 }
 
 QIconEngine* QGageTrayIconEngine::clone() const {

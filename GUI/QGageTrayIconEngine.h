@@ -1,13 +1,12 @@
 #pragma once
 
+#include "PaintedIconEngine.h"
 #include "QGageTrayIcon.h"
-
-#include <QIconEngine>
 
 // The tray icon's picture, drawn when the tray asks for it, at the size and resolution it asks
 // for. One icon lives as long as the tray: no pixmap is made or cached per reading, so memory
 // stays flat however long the program runs.
-class QGageTrayIconEngine : public QIconEngine {
+class QGageTrayIconEngine : public PaintedIconEngine {
 public:
     explicit QGageTrayIconEngine(std::optional<QGageTrayIcon::LimitPairs> tempColorLimits);
 
@@ -15,10 +14,6 @@ public:
     bool setTemps(Reading upper, Reading lower);
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override;
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override;
     QIconEngine* clone() const override;
     QString key() const override;
 

@@ -139,26 +139,25 @@ std::int64_t SysfsWmiInstance::control(int operation, int id, int value) const {
     return FAILURE;
 }
 
+std::optional<std::int64_t> SysfsWmiInstance::input(const std::map<int, int>& channels, int id,
+                                                    const std::string& prefix) const {
+    const auto channel = channels.find(id);
+    if (channel == channels.end())
+        return std::nullopt;
+    const std::optional<std::int64_t> value =
+        hwmonAttribute(prefix, channel->second, "input").readInteger();
+    if (!value || *value < 0)
+        return std::nullopt;
+    return value;
+}
+
 std::optional<std::int64_t> SysfsWmiInstance::temperature(int sensorId) const {
-    const auto channel = _temperatureChannels.find(sensorId);
-    if (channel == _temperatureChannels.end())
-        return std::nullopt;
-    const std::optional<std::int64_t> millidegrees =
-        hwmonAttribute("temp", channel->second, "input").readInteger();
-    if (!millidegrees || *millidegrees < 0)
-        return std::nullopt;
-    return *millidegrees / 1000;
+    const std::optional<std::int64_t> millidegrees = input(_temperatureChannels, sensorId, "temp");
+    return millidegrees ? std::optional(*millidegrees / 1000) : std::nullopt;
 }
 
 std::optional<std::int64_t> SysfsWmiInstance::rpm(int fanId) const {
-    const auto channel = _fanChannels.find(fanId);
-    if (channel == _fanChannels.end())
-        return std::nullopt;
-    const std::optional<std::int64_t> speed =
-        hwmonAttribute("fan", channel->second, "input").readInteger();
-    if (!speed || *speed < 0)
-        return std::nullopt;
-    return speed;
+    return input(_fanChannels, fanId, "fan");
 }
 
 std::optional<std::int64_t> SysfsWmiInstance::rpmPercent(int fanId) const {
