@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringView>
 
@@ -21,6 +22,11 @@ public:
 
     QString value() const { return QString::fromLatin1(_hex); }
     Rgb rgb() const { return hexToRgb(QString::fromLatin1(_hex)); }
+    // The colour for painting.
+    QColor color() const {
+        const auto [red, green, blue] = rgb();
+        return {red, green, blue};
+    }
 
     // Red, green and blue of a "#rrggbb" text; any number of leading '#' and either case.
     static Rgb hexToRgb(QStringView hex);

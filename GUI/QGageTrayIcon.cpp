@@ -17,11 +17,6 @@ constexpr int MOST_DIGITS = 3;
 const QString MISSING_MARK = "--";
 const QString DIGITS = "0123456789";
 
-QColor colorOf(const Colors& color) {
-    const auto [red, green, blue] = color.rgb();
-    return {red, green, blue};
-}
-
 // Every text of `length` characters that a line can show.
 QStringList textsOfLength(int length) {
     QStringList texts;
@@ -86,14 +81,14 @@ void QGageTrayIcon::update(Reading upper, Reading lower) {
 
 QGageTrayIcon::Line QGageTrayIcon::lineOf(Reading value, std::optional<Limits> limits) {
     if (!value)
-        return {MISSING_MARK, colorOf(Colors::RED)};
+        return {MISSING_MARK, Colors::RED.color()};
     const Colors* color = &Colors::GREEN;
     if (limits && *value >= limits->second)
         color = &Colors::RED;
     else if (limits && *value >= limits->first)
         color = &Colors::YELLOW;
     // Like the gauges, the icon shows what fits: a reading past its highest number shows that.
-    return {QString::number(std::clamp<qint64>(*value, 0, HIGHEST)), colorOf(*color)};
+    return {QString::number(std::clamp<qint64>(*value, 0, HIGHEST)), color->color()};
 }
 
 std::optional<QGageTrayIcon::Limits>

@@ -13,6 +13,15 @@ namespace {
 const std::string DRIVER_NEEDED =
     "Quorvent needs Linux 6.16 or later with the alienware-wmi driver loaded.";
 
+// One of the driver's two devices: where its class lists it, what it is, the name it gives.
+struct DriverDevice {
+    const char* deviceClass;
+    const char* kind;
+    const char* name;
+};
+const DriverDevice HWMON{"class/hwmon", "hwmon device", "alienware_wmi"};
+const DriverDevice PLATFORM_PROFILE{"class/platform-profile", "platform profile", "alienware-wmi"};
+
 // The device of `deviceClass` whose "name" file reads `name`.
 std::optional<std::filesystem::path> deviceNamed(const std::filesystem::path& deviceClass,
                                                  const std::string& name) {
@@ -23,12 +32,13 @@ std::optional<std::filesystem::path> deviceNamed(const std::filesystem::path& de
     return std::nullopt;
 }
 
-std::filesystem::path requireDevice(const std::filesystem::path& deviceClass,
-                                    const std::string& kind, const std::string& name) {
-    if (std::optional<std::filesystem::path> device = deviceNamed(deviceClass, name))
+std::filesystem::path requireDevice(const std::filesystem::path& sysfsRoot,
+                                    const DriverDevice& wanted) {
+    const std::filesystem::path deviceClass = sysfsRoot / wanted.deviceClass;
+    if (std::optional<std::filesystem::path> device = deviceNamed(deviceClass, wanted.name))
         return *device;
-    throw WmiError("No " + kind + " named " + name + " in " + deviceClass.string() + ". " +
-                   DRIVER_NEEDED);
+    throw WmiError(std::string("No ") + wanted.kind + " named " + wanted.name + " in " +
+                   deviceClass.string() + ". " + DRIVER_NEEDED);
 }
 
 // "  FILE: TEXT" for each file of `device` that `shown` picks, in name order.
@@ -44,14 +54,16 @@ void reportFiles(const std::filesystem::path& device, auto shown, std::vector<st
                         SysfsAttribute(file).read().value_or("(unreadable)"));
 }
 
-void reportDevice(const std::filesystem::path& deviceClass, const std::string& kind,
-                  const std::string& name, auto shown, std::vector<std::string>& lines) {
-    const std::optional<std::filesystem::path> device = deviceNamed(deviceClass, name);
+void reportDevice(const std::filesystem::path& sysfsRoot, const DriverDevice& wanted, auto shown,
+                  std::vector<std::string>& lines) {
+    const std::filesystem::path deviceClass = sysfsRoot / wanted.deviceClass;
+    const std::optional<std::filesystem::path> device = deviceNamed(deviceClass, wanted.name);
     if (!device) {
-        lines.push_back(kind + ": none named " + name + " in " + deviceClass.string());
+        lines.push_back(std::string(wanted.kind) + ": none named " + wanted.name + " in " +
+                        deviceClass.string());
         return;
     }
-    lines.push_back(kind + ": " + device->string());
+    lines.push_back(std::string(wanted.kind) + ": " + device->string());
     reportFiles(*device, shown, lines);
 }
 
@@ -65,20 +77,17 @@ std::unique_ptr<WmiClass> SysfsWmiClient::getClass(const std::string& wmiNamespa
     if (wmiNamespace != "root\\WMI" || className != "AWCCWmiMethodFunction")
         throw WmiError("The alienware-wmi driver offers no class " + className + " in " +
                        wmiNamespace);
-    std::filesystem::path hwmon =
-        requireDevice(_sysfsRoot / "class/hwmon", "hwmon device", "alienware_wmi");
-    std::filesystem::path platformProfile =
-        requireDevice(_sysfsRoot / "class/platform-profile", "platform profile", "alienware-wmi");
+    std::filesystem::path hwmon = requireDevice(_sysfsRoot, HWMON);
+    std::filesystem::path platformProfile = requireDevice(_sysfsRoot, PLATFORM_PROFILE);
     return std::make_unique<SysfsWmiClass>(std::move(hwmon), std::move(platformProfile));
 }
 
 std::vector<std::string> SysfsWmiClient::report() const {
     std::vector<std::string> lines;
     reportDevice(
-        _sysfsRoot / "class/hwmon", "hwmon device", "alienware_wmi",
-        [](const std::string& file) { return file.ends_with("_label"); }, lines);
+        _sysfsRoot, HWMON, [](const std::string& file) { return file.ends_with("_label"); }, lines);
     reportDevice(
-        _sysfsRoot / "class/platform-profile", "platform profile", "alienware-wmi",
+        _sysfsRoot, PLATFORM_PROFILE,
         [](const std::string& file) { return file == "choices" || file == "profile"; }, lines);
     return lines;
 }
