@@ -2,10 +2,17 @@
 # Builds Qt 6 for Windows (MinGW-w64) from Debian's source of the installed host Qt, whose moc, rcc
 # and uic then serve as the host tools, and prints its prefix. The build is cached under
 # ~/.cache/quorvent/ (or $QUORVENT_CACHE), keyed by the Qt version and the options, and reused
-# when present; a fresh one takes about 35 minutes on two cores.
+# when complete; a fresh one takes about 35 minutes on two cores. Runs at the same time share one
+# build: the first builds it, the others wait for it under the cache entry's lock. Whatever goes
+# wrong, it exits non-zero and says so on standard error.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${QUORVENT_CACHE:-$HOME/.cache/quorvent}
+
+trap 'echo "Qt for Windows could not be built (see above); its cache is $cache." >&2' ERR
+
+"$root/scripts/install-deps.sh" >&2
+"$root/scripts/install-deps.sh" qt-windows >&2
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
 
 # Only what the program needs: Core, Gui, Widgets, Network, Test, the windows platform plugin and
@@ -22,27 +29,25 @@ options=(
 key=$(printf '%s\n' "$version" "${options[@]}" | cat - "$root/cmake/mingw-w64-x86_64.cmake" |
     sha256sum | cut -c1-12)
 prefix=$cache/qt6-mingw-${version%%+*}-$key
+work=$cache/qt6-mingw-work-$key
+
+mkdir -p "$cache"
+exec {lock}>"$prefix.lock"
+if ! flock --nonblock "$lock"; then
+    echo "Waiting for another build of Qt for Windows in $cache to finish" >&2
+    flock "$lock"
+fi
 if [[ -f $prefix/.complete ]]; then
     echo "$prefix"
     exit 0
 fi
 
-as_root=()
-[[ $(id -u) -eq 0 ]] || as_root=(sudo)
-sources=/etc/apt/sources.list.d/quorvent-deb-src.sources
-if [[ ! -f $sources ]]; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-        "${as_root[@]}" tee "$sources" >/dev/null
-    "${as_root[@]}" apt-get update -qq
-fi
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
-    dpkg-dev ninja-build >&2
-
-work=$cache/qt6-mingw-work-$key
-rm -rf "$work"
+# What an earlier build left when it died is never reused.
+rm -rf "$work" "$prefix"
 mkdir -p "$work"
 (cd "$work" && apt-get source -qq "qt6-base=$version" >&2)
 source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
+[[ -n $source_dir ]] || { echo "apt-get source unpacked no qt6-base-* folder" >&2; false; }
 cmake -S "$source_dir" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \

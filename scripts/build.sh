@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Configures and builds the project out of tree: natively in build/ (or $QUORVENT_BUILD_DIR);
 # with "windows" also the hardware layer for Windows with the MinGW-w64 cross compiler, in
-# build-windows/ (or $QUORVENT_WINDOWS_BUILD_DIR); with "windows-qt" the whole program for Windows
+# build-windows/ (or $QUORVENT_WINDOWS_BUILD_DIR), without the window; with "windows-qt" the whole program for Windows
 # with Qt for Windows (built once by scripts/build-qt-windows.sh), in build-windows-qt/ (or
 # $QUORVENT_WINDOWS_QT_BUILD_DIR); with "sanitize" also with clang, AddressSanitizer,
 # UndefinedBehaviorSanitizer and the protocol fuzzer, in build-sanitize/ (or
-# $QUORVENT_SANITIZE_BUILD_DIR).
+# $QUORVENT_SANITIZE_BUILD_DIR). Every build asked for is built, or the script fails and says why.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVENT_BUILD_DIR:-$root/build}
@@ -24,11 +24,16 @@ build_for_windows() {
 for variant in "$@"; do
     case $variant in
     windows)
-        build_for_windows "${QUORVENT_WINDOWS_BUILD_DIR:-$root/build-windows}"
+        build_for_windows "${QUORVENT_WINDOWS_BUILD_DIR:-$root/build-windows}" -DQUORVENT_GUI=OFF
         ;;
     windows-qt)
+        if ! windows_qt=$("$root/scripts/build-qt-windows.sh"); then
+            echo "build.sh: Qt for Windows could not be built, so the Windows program was not" \
+                "built" >&2
+            exit 1
+        fi
         build_for_windows "${QUORVENT_WINDOWS_QT_BUILD_DIR:-$root/build-windows-qt}" \
-            -DQUORVENT_WINDOWS_QT="$("$root/scripts/build-qt-windows.sh")" -DQT_HOST_PATH=/usr \
+            -DQUORVENT_WINDOWS_QT="$windows_qt" -DQT_HOST_PATH=/usr \
             -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
         ;;
     sanitize)

@@ -4,8 +4,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-demo="${QUORVENT_BUILD_DIR:-$root/build}/quorvent-demo"
-if [[ -x "$demo" ]]; then
-    exec "$demo"
-fi
-echo "Built; the window comes with a later change."
+exec "${QUORVENT_BUILD_DIR:-$root/build}/quorvent-demo"

@@ -3,7 +3,9 @@
 #   deb-package.sh contents BUILD_DIR    cpack makes the .deb; its files, metadata, desktop entry,
 #                                        udev rule and maintainer scripts are checked
 #   deb-package.sh installed BUILD_DIR   that .deb installed here: the group exists and the probe
-#                                        runs from /usr/bin; the package is purged at the end
+#                                        runs from /usr/bin; the package is purged at the end. Where
+#                                        a quorvent package is installed already, it is checked
+#                                        unpacked in a scratch root instead, and a SKIP line says so
 set -euo pipefail
 
 fail() {
@@ -65,22 +67,47 @@ contents() {
     pass "desktop entry valid, postinst creates the group, udev rule for both devices"
 }
 
+# probe_says_no_driver PROBE: the probe, run as installed, finds no driver here and says so.
+probe_says_no_driver() {
+    local output status=0
+    output=$("$1") || status=$?
+    [[ $status -eq 2 ]] || fail "$1 exited with $status, not 2: $output"
+    [[ $output == *"Quorvent needs Linux 6.16 or later with the alienware-wmi driver loaded."* ]] ||
+        fail "$1 said: $output"
+}
+
+# A person's own installation is never touched: with a quorvent package installed already, the
+# new one is unpacked into a scratch root and its programs and maintainer scripts checked there.
+installed_beside_the_users_package() {
+    local deb=$1
+    echo "SKIP: not installed into the package database, where quorvent" \
+        "$(dpkg-query -W -f='${Version}' quorvent) is installed already; checked unpacked instead"
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    dpkg-deb -R "$deb" "$scratch"
+    for script in postinst postrm; do
+        sh -n "$scratch/DEBIAN/$script" || fail "$script is not a valid shell script"
+    done
+    [[ -x $scratch/usr/bin/quorvent && -x $scratch/usr/bin/quorvent-demo ]] ||
+        fail "programs missing"
+    probe_says_no_driver "$scratch/usr/bin/quorvent-probe"
+    pass "unpacked; maintainer scripts parse; its quorvent-probe without the driver exits 2"
+}
+
 installed() {
     local deb
     deb=$(the_deb "$1")
+    if dpkg-query -W -f='${Status}' quorvent 2>/dev/null | grep -q "ok installed"; then
+        installed_beside_the_users_package "$deb"
+        return
+    fi
     local as_root=()
     [[ $(id -u) -eq 0 ]] || as_root=(sudo -n)
-    dpkg-query -W quorvent >/dev/null 2>&1 && fail "a quorvent package is installed already"
     trap '"${as_root[@]}" dpkg --purge quorvent >/dev/null' EXIT
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" dpkg -i "$deb" >/dev/null || fail "dpkg -i"
     getent group quorvent >/dev/null || fail "no group quorvent"
     [[ -x /usr/bin/quorvent && -x /usr/bin/quorvent-demo ]] || fail "programs missing"
-
-    local output status=0
-    output=$(/usr/bin/quorvent-probe) || status=$?
-    [[ $status -eq 2 ]] || fail "quorvent-probe exited with $status, not 2: $output"
-    [[ $output == *"Quorvent needs Linux 6.16 or later with the alienware-wmi driver loaded."* ]] ||
-        fail "quorvent-probe said: $output"
+    probe_says_no_driver /usr/bin/quorvent-probe
     pass "installed; group quorvent; /usr/bin/quorvent-probe without the driver exits 2"
 }
 
