@@ -3,7 +3,6 @@
 // mouse and keyboard would do it.
 #include "FakeSysfs.h"
 
-#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -98,11 +97,17 @@ struct Program {
         process.setProcessEnvironment(environment);
         process.start(path, arguments);
     }
+    // Leaves the desktop as the row found it: none of the program's windows is left for the next
+    // row's searches to find, however this row ended.
     ~Program() {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished();
         }
+        QDeadlineTimer deadline(PATIENCE_MS);
+        while (!x11("xdotool", {"search", "--onlyvisible", "--class", "quorvent"}).isEmpty() &&
+               !deadline.hasExpired())
+            QTest::qWait(100);
     }
 
     QString out() {
@@ -183,26 +188,25 @@ int signalNumber(const QString& name) {
     return numbers.value(name);
 }
 
-// An X server of the test's own, which it can take away from the programs on it.
+// An X server of the test's own, which it can take away from the programs on it. The server
+// picks a free display and names it once it accepts connections.
 struct OwnDisplay {
     OwnDisplay() {
-        for (number = 90; QFile::exists(socket()) || QFile::exists(lock()); ++number) {
-        }
-        server.start("Xvfb", {name(), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
         QDeadlineTimer deadline(PATIENCE_MS);
-        while (!QFile::exists(socket()) && !deadline.hasExpired())
-            QTest::qWait(50);
+        while (!server.canReadLine() && server.state() != QProcess::NotRunning &&
+               !deadline.hasExpired())
+            server.waitForReadyRead(100);
+        number = server.readLine().trimmed();
     }
     ~OwnDisplay() { takeAway(); }
     void takeAway() {
         server.kill();
         server.waitForFinished();
     }
-    QString name() const { return ":" + QString::number(number); }
-    QString socket() const { return "/tmp/.X11-unix/X" + QString::number(number); }
-    QString lock() const { return "/tmp/.X" + QString::number(number) + "-lock"; }
+    QString name() const { return ":" + number; }
 
-    int number;
+    QString number;
     QProcess server;
 };
 
@@ -497,6 +501,7 @@ void TestExecutables::aboutBoxClosedWhileHiddenKeepsTheProgramInTheTray() {
 
 void TestExecutables::lostDisplayReturnsToBalanced() {
     OwnDisplay display;
+    QVERIFY2(!display.number.isEmpty(), "Xvfb gave no display");
     // The GPU cannot be read, so the fail-safe has G mode in force from the start.
     Program program(QUORVENT_SCENARIO, "gpu-unreadable", {}, {{"DISPLAY", display.name()}});
     QVERIFY(program.waitForOutput("Fail-safe tripped!\n"));
