@@ -47,6 +47,20 @@ void makeUnusable(const std::filesystem::path& file) {
     std::filesystem::create_directory(file);
 }
 
+// Puts something else where the file was, as another program could: `kind` is "fifo", whose
+// opening would wait for a writer (or a reader) for ever, or "symlink", to a file with a believable
+// value.
+void replaceBy(const std::filesystem::path& file, const QString& kind) {
+    std::filesystem::remove(file);
+    if (kind == "fifo") {
+        QVERIFY(::mkfifo(file.c_str(), 0644) == 0);
+        return;
+    }
+    const std::filesystem::path planted = file.string() + ".planted";
+    FakeSysfs::write(planted, "52000\n");
+    std::filesystem::create_symlink(planted, file);
+}
+
 // One run of quorvent-probe over the fake tree under `root`.
 struct ProbeRun {
     explicit ProbeRun(const QString& root) {
@@ -185,6 +199,8 @@ void TestSysfsWmiClient::untrustworthyReadingsAreMissing_data() {
     QTest::newRow("a number and more") << "trailing";
     QTest::newRow("below zero") << "negative";
     QTest::newRow("the driver is unloaded") << "unload";
+    QTest::newRow("a FIFO in its place") << "fifo";
+    QTest::newRow("a symlink in its place") << "symlink";
 }
 
 void TestSysfsWmiClient::untrustworthyReadingsAreMissing() {
@@ -204,6 +220,8 @@ void TestSysfsWmiClient::untrustworthyReadingsAreMissing() {
             FakeSysfs::write(file, "52000 x\n");
         else if (damage == "negative")
             FakeSysfs::write(file, "-5000\n");
+        else if (damage == "fifo" || damage == "symlink")
+            replaceBy(file, damage);
     }
     if (damage == "unload")
         std::filesystem::remove_all(sysfs.hwmon());
@@ -217,19 +235,30 @@ void TestSysfsWmiClient::untrustworthyReadingsAreMissing() {
 void TestSysfsWmiClient::failedWritesAreRefusals_data() {
     QTest::addColumn<bool>("profileUsable");
     QTest::addColumn<bool>("boostUsable");
-    QTest::newRow("the profile cannot be written") << false << true;
-    QTest::newRow("the boost cannot be written") << true << false;
+    QTest::addColumn<QString>("inItsPlace");
+    QTest::newRow("the profile cannot be written") << false << true << "";
+    QTest::newRow("the boost cannot be written") << true << false << "";
+    QTest::newRow("a FIFO in place of the profile") << false << true << "fifo";
+    QTest::newRow("a FIFO in place of the boost") << true << false << "fifo";
+    QTest::newRow("a symlink in place of the boost") << true << false << "symlink";
 }
 
 void TestSysfsWmiClient::failedWritesAreRefusals() {
     QFETCH(bool, profileUsable);
     QFETCH(bool, boostUsable);
+    QFETCH(QString, inItsPlace);
     Laptop laptop;
     AWCCThermal& thermal = laptop.thermal();
+    const auto damage = [&inItsPlace](const std::filesystem::path& file) {
+        if (inItsPlace.isEmpty())
+            makeUnusable(file);
+        else
+            replaceBy(file, inItsPlace);
+    };
     if (!profileUsable)
-        makeUnusable(laptop.sysfs.profile());
+        damage(laptop.sysfs.profile());
     if (!boostUsable)
-        makeUnusable(laptop.sysfs.cpuFan("boost"));
+        damage(laptop.sysfs.cpuFan("boost"));
 
     QCOMPARE(thermal.setMode(Mode::Balanced), profileUsable);
     QCOMPARE(thermal.setFanSpeed(AWCCThermal::CPUFanIdx, 60), boostUsable);

@@ -1,6 +1,7 @@
 #include "SysfsAttribute.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,10 +27,26 @@ private:
     int _fd;
 };
 
+// Opens the attribute itself: never through a symlink, never waiting on whatever stands in its
+// place (a FIFO would block the open and every read), and only a regular file, which is what
+// sysfs gives; anything else fails with EINVAL.
+int openAttribute(const std::filesystem::path& path, int access) {
+    const int fd = ::open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fd;
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 std::optional<std::string> SysfsAttribute::read() const {
-    const FileDescriptor file(::open(_path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file(openAttribute(_path, O_RDONLY));
     if (file.get() < 0)
         return std::nullopt;
     std::string text(PAGE, '\0');
@@ -58,7 +75,7 @@ std::optional<std::int64_t> SysfsAttribute::readInteger() const {
 }
 
 int SysfsAttribute::write(std::string_view text) const {
-    const FileDescriptor file(::open(_path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    const FileDescriptor file(openAttribute(_path, O_WRONLY | O_TRUNC));
     if (file.get() < 0)
         return errno;
     ssize_t written;
