@@ -91,17 +91,37 @@ public:
     HardwareHeldUntilExit& operator=(const HardwareHeldUntilExit&) = delete;
 };
 
-// Ends the program without a person to answer a box: the hardware goes back to the firmware.
+// Ends the program without a person to answer a box: the hardware goes back to the firmware
+// before anything is written, since a write can fail.
 void endUnattended(Quorvent_GUI& window, const char* why, int exitCode) {
-    std::cerr << why << ": returning the laptop to Balanced and exiting" << std::endl;
     window.releaseHardware(Quorvent_GUI::Farewell::Unattended);
+    std::cerr << why << ": the laptop was handed back to its firmware; exiting" << std::endl;
     QCoreApplication::exit(exitCode);
 }
+
+#ifdef Q_OS_UNIX
+// A signal ends the process with 128 + its number, as its default action would tell the shell,
+// even when a box's own event loop is running and would otherwise go on to exit its own way.
+[[noreturn]] void endOnSignal(int number) {
+    releaseHardwareAtExit();
+    std::cerr << "Signal " << number << " received: the laptop was handed back to its firmware; "
+              << "exiting" << std::endl;
+    std::fflush(stdout);
+    std::_Exit(128 + number);
+}
+#endif
 
 } // namespace
 
 int runApp() {
     const std::unique_ptr<QApplication> app = startToolkit();
+#ifdef Q_OS_UNIX
+    // From here on a signal waits in its pipe until the event loop (or a box's) reads it, and then
+    // hands back whatever hardware is held.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received,
+                     [](int number) { endOnSignal(number); });
+#endif
 
     const SystemHardware hardware = systemHardware();
     SingleInstance instance(QString::fromStdString(hardware.name), hardware.sharedByAllUsers);
@@ -126,13 +146,6 @@ int runApp() {
 #if QT_CONFIG(sessionmanager)
     QObject::connect(app.get(), &QGuiApplication::commitDataRequest, &window,
                      [&window] { endUnattended(window, "The desktop session is ending", 0); });
-#endif
-#ifdef Q_OS_UNIX
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &window, [&window](int number) {
-        const std::string why = "Signal " + std::to_string(number) + " received";
-        endUnattended(window, why.c_str(), 128 + number);
-    });
 #endif
 
     window.setStyleSheet(appStyleSheet());

@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QSocketNotifier>
 
-// Turns SIGTERM, SIGINT, SIGHUP and SIGQUIT (logout, shutdown, Ctrl+C, a closed terminal) into a
-// notification on the event loop, where the program can still reach the hardware. The handler
-// itself only writes the signal's number into a pipe.
+// Turns SIGTERM, SIGINT, SIGHUP and SIGQUIT (logout, shutdown, Ctrl+C, a closed terminal), and
+// every other signal whose default action would end the process (SIGALRM, SIGUSR1, SIGUSR2,
+// SIGXCPU, SIGVTALRM, SIGPROF), into a notification on the event loop, where the program can still
+// reach the hardware. The handler itself only writes the signal's number into a pipe. SIGPIPE and
+// SIGXFSZ are ignored: the write that caused them fails instead.
 class TerminationSignals : public QObject {
     Q_OBJECT
 

@@ -17,8 +17,9 @@ fail() {
     exit 1
 }
 
-# Xvfb writes its display number to the descriptor once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+# Xvfb writes its display number to the descriptor once it accepts connections. It never resets:
+# a reset, when its last client leaves, would refuse whoever connects meanwhile.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
 started+=($!)
 deadline=$((SECONDS + patience))
 until [[ -s $display_file ]]; do

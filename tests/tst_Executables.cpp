@@ -184,8 +184,14 @@ bool exitThroughTheTray(const QString& window) {
 
 int signalNumber(const QString& name) {
     const QMap<QString, int> numbers{
-        {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}};
+        {"SIGTERM", SIGTERM},     {"SIGINT", SIGINT},   {"SIGHUP", SIGHUP},   {"SIGQUIT", SIGQUIT},
+        {"SIGALRM", SIGALRM},     {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}, {"SIGXCPU", SIGXCPU},
+        {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGPIPE", SIGPIPE}, {"SIGXFSZ", SIGXFSZ}};
     return numbers.value(name);
+}
+
+void sendSignal(Program& program, const QString& name) {
+    ::kill(static_cast<pid_t>(program.process.processId()), signalNumber(name));
 }
 
 // An X server of the test's own, which it can take away from the programs on it. The server
@@ -227,6 +233,9 @@ private slots:
     void programOverTheDriversFiles();
     void everyWayOutLeavesTheFirmwareInControl_data();
     void everyWayOutLeavesTheFirmwareInControl();
+    void signalsCausedByFailedWritesAreIgnored_data();
+    void signalsCausedByFailedWritesAreIgnored();
+    void aLogNobodyReadsLosesNoRelease();
     void aboutBoxClosedWhileHiddenKeepsTheProgramInTheTray();
     void lostDisplayReturnsToBalanced();
     void secondStartShowsTheFirstAndLeavesTheHardwareAlone();
@@ -432,7 +441,17 @@ void TestExecutables::everyWayOutLeavesTheFirmwareInControl_data() {
     QTest::newRow("SIGTERM") << demo << "SIGTERM" << 128 + SIGTERM << balanced << "";
     QTest::newRow("SIGINT") << demo << "SIGINT" << 128 + SIGINT << balanced << "";
     QTest::newRow("SIGHUP") << demo << "SIGHUP" << 128 + SIGHUP << balanced << "";
-    QTest::newRow("SIGQUIT") << demo << "SIGQUIT" << 128 + SIGQUIT << balanced << "";
+    for (const char* name :
+         {"SIGQUIT", "SIGALRM", "SIGUSR1", "SIGUSR2", "SIGXCPU", "SIGVTALRM", "SIGPROF"})
+        QTest::newRow(name) << demo << name << 128 + signalNumber(name) << balanced << "";
+    // The box's own event loop would end the program with its own status.
+    QTest::newRow("SIGTERM while \"Mode changed\" is open")
+        << demo << "close, SIGTERM at the box" << 128 + SIGTERM << balanced << "Mode changed";
+    QTest::newRow("SIGTERM while a fatal box is open")
+        << "refuse-balanced-after-start"
+        << "close, SIGTERM at the box" << 128 + SIGTERM
+        << "Set mode Balanced: fail\nSet mode G_Mode: ok\n"
+        << "Oh-oh";
     QTest::newRow("Balanced refused at close")
         << "refuse-balanced-after-start"
         << "close" << 1 << "Set mode Balanced: fail\nSet mode G_Mode: ok\n"
@@ -459,22 +478,73 @@ void TestExecutables::everyWayOutLeavesTheFirmwareInControl() {
                               : enterCustomWithGpuBoostZero(program, window),
              qPrintable(program.out()));
 
-    if (wayOut == "close")
+    if (wayOut.startsWith("close"))
         x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
     else if (wayOut == "tray")
         QVERIFY(exitThroughTheTray(window));
     else if (wayOut == "heat")
         QVERIFY(program.waitForOutput("Fail-safe tripped!\nSet mode Balanced: ok\n"));
-    if (wayOut.startsWith("SIG") || wayOut == "heat")
-        ::kill(static_cast<pid_t>(program.process.processId()),
-               wayOut == "heat" ? SIGTERM : signalNumber(wayOut));
-    if (!box.isEmpty())
+    if (wayOut.startsWith("SIG"))
+        sendSignal(program, wayOut);
+    else if (wayOut == "heat")
+        sendSignal(program, "SIGTERM");
+    if (wayOut.endsWith("SIGTERM at the box")) {
+        QVERIFY(!waitForWindow(box).isEmpty());
+        sendSignal(program, "SIGTERM");
+    } else if (!box.isEmpty()) {
         QVERIFY(dismissBox(box));
+    }
 
     QVERIFY(program.waitForExit());
     QCOMPARE(program.exitCode(), status);
     QVERIFY2(program.out().endsWith(logEnd), qPrintable(program.out()));
-    QVERIFY(!program.err().contains("BOX Mode changed"));
+    if (!wayOut.endsWith("at the box"))
+        QVERIFY(!program.err().contains("BOX Mode changed"));
+}
+
+void TestExecutables::signalsCausedByFailedWritesAreIgnored_data() {
+    QTest::addColumn<QString>("signalName");
+    QTest::newRow("SIGPIPE") << "SIGPIPE";
+    QTest::newRow("SIGXFSZ") << "SIGXFSZ";
+}
+
+void TestExecutables::signalsCausedByFailedWritesAreIgnored() {
+    QFETCH(QString, signalName);
+    Program demo(QUORVENT_DEMO);
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(enterCustomWithGpuBoostZero(demo, window));
+
+    sendSignal(demo, signalName);
+
+    QVERIFY(demo.keepsRunningFor(1500));
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(dismissBox("Mode changed"));
+    QVERIFY(demo.waitForExit());
+    QCOMPARE(demo.exitCode(), 0);
+    QVERIFY(demo.out().endsWith("Set mode Balanced: ok\n"));
+}
+
+// Its log read by a pipe whose reader has gone (`quorvent | head -n 2`): every later line fails
+// to be written, and neither that nor a signal keeps the fans from going back to the firmware.
+void TestExecutables::aLogNobodyReadsLosesNoRelease() {
+    QTemporaryDir folder;
+    const FakeSysfs sysfs(folder.path().toStdString());
+    Program program(QUORVENT_SYSFS, {}, {}, {{"QUORVENT_SYSFS_ROOT", folder.path()}});
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(program.waitForOutput("Starting\nSet mode Balanced: ok\n"));
+    program.process.closeReadChannel(QProcess::StandardOutput);
+    program.process.closeReadChannel(QProcess::StandardError);
+
+    activateAndType(window, {"Right", "Right"});
+    QTRY_COMPARE_WITH_TIMEOUT(FakeSysfs::read(sysfs.gpuFan("boost")), std::string("60"),
+                              PATIENCE_MS);
+    QCOMPARE(FakeSysfs::read(sysfs.profile()), "custom");
+    QVERIFY(program.keepsRunningFor(1500));
+    sendSignal(program, "SIGTERM");
+
+    QVERIFY(program.waitForExit());
+    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+    QCOMPARE(FakeSysfs::read(sysfs.profile()), "balanced");
 }
 
 void TestExecutables::aboutBoxClosedWhileHiddenKeepsTheProgramInTheTray() {

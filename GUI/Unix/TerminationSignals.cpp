@@ -10,7 +10,12 @@
 
 namespace {
 
-constexpr int CAUGHT[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process and that a desktop program may be sent.
+constexpr int CAUGHT[] = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT,   SIGALRM,
+                          SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
+// A write to a closed pipe or beyond the file size limit then fails instead: the log is lost, the
+// program and its hold on the fans are not.
+constexpr int IGNORED[] = {SIGPIPE, SIGXFSZ};
 
 // [0] is read on the event loop, [1] written by the handler.
 int signalPipe[2] = {-1, -1};
@@ -34,6 +39,8 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     _notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     setHandler(&TerminationSignals::onSignal);
+    for (const int signalNumber : IGNORED)
+        std::signal(signalNumber, SIG_IGN);
 }
 
 TerminationSignals::~TerminationSignals() {
