@@ -123,15 +123,18 @@ int runApp() {
                      [](int number) { endOnSignal(number); });
 #endif
 
-    const SystemHardware hardware = systemHardware();
-    SingleInstance instance(QString::fromStdString(hardware.name), hardware.sharedByAllUsers);
+    std::unique_ptr<SingleInstance> instance;
     try {
-        if (!instance.claim()) {
-            std::cerr << "Quorvent is already running: its window is shown instead" << std::endl;
+        const SystemHardware hardware = systemHardware();
+        instance = std::make_unique<SingleInstance>(QString::fromStdString(hardware.name),
+                                                    instanceLockPlace(hardware.sharedByAllUsers));
+        if (!instance->claim()) {
+            std::cerr << instance->runningInstance().toStdString() << std::endl;
             return 0;
         }
-    } catch (const std::runtime_error& failure) {
-        std::cerr << failure.what() << std::endl;
+    } catch (const InstanceLock::Untrusted& failure) {
+        std::cerr << "Quorvent cannot tell whether another Quorvent controls this laptop: "
+                  << failure.what() << std::endl;
         return 1;
     }
 
@@ -139,7 +142,7 @@ int runApp() {
     Quorvent_GUI window(*awcc);
     const HardwareHeldUntilExit heldUntilExit(window);
 
-    QObject::connect(&instance, &SingleInstance::showRequested, &window,
+    QObject::connect(instance.get(), &SingleInstance::showRequested, &window,
                      &Quorvent_GUI::showFromTray);
     ResumeWatcher resume;
     QObject::connect(&resume, &ResumeWatcher::resumed, &window, &Quorvent_GUI::reapplySettings);

@@ -1,80 +1,173 @@
 #include "SingleInstance.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLocalSocket>
+#include <QVariant>
 
-#include <stdexcept>
+#include <iostream>
+
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <windows.h>
+#endif
 
 namespace {
 
 constexpr int CALL_UP_TIMEOUT_MS = 2000;
 
-QString userName() {
-    const QString name = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
-    return name.isEmpty() ? QStringLiteral("user") : name;
+void say(const QString& line) {
+    std::cerr << line.toStdString() << std::endl;
 }
 
-// Where the lock lies, without its ending. Every user's temporary folder may differ; the
-// machine-wide lock's must not.
-QString lockBase(const QString& name, bool sharedByAllUsers) {
-    if (!sharedByAllUsers)
-        return QDir(QDir::tempPath()).filePath(name + '-' + userName());
-#ifdef Q_OS_WIN
-    return QDir(qEnvironmentVariable("ProgramData", QDir::tempPath())).filePath(name);
-#else
-    return QDir("/tmp").filePath(name);
-#endif
+#ifdef Q_OS_UNIX
+// Whether the caller at the other end of `caller` runs as this user.
+bool isThisUser(const QLocalSocket& caller) {
+    struct ucred credentials = {};
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(static_cast<int>(caller.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+                        &credentials, &size) == 0 &&
+           credentials.uid == ::getuid();
 }
 
-// A Windows pipe name is machine-wide already; a Unix socket lies beside the lock.
-QString serverName(const QString& lockBase) {
-#ifdef Q_OS_WIN
-    return QFileInfo(lockBase).fileName();
+QString userName(std::uint32_t uid) {
+    const struct passwd* user = ::getpwuid(uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : "uid " + QString::number(uid);
+}
+
+bool isOtherUser(const InstanceLock::Holder& holder) {
+    return holder.uid && *holder.uid != ::getuid();
+}
 #else
-    return lockBase + ".socket";
+// The pipe's access list already lets this user alone connect.
+bool isThisUser(const QLocalSocket&) {
+    return true;
+}
+
+QString userName(std::uint32_t uid) {
+    return "uid " + QString::number(uid);
+}
+
+bool isOtherUser(const InstanceLock::Holder&) {
+    return false;
+}
 #endif
+
+// The process at the other end of a connected call-up, where the platform tells it.
+std::int64_t serverProcess([[maybe_unused]] const QLocalSocket& socket) {
+#ifdef Q_OS_WIN
+    ULONG pid = 0;
+    if (GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(socket.socketDescriptor()), &pid))
+        return pid;
+#endif
+    return 0;
+}
+
+QString processText(std::int64_t pid) {
+    return pid > 0 ? " (process " + QString::number(pid) + ")" : QString();
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& name, bool sharedByAllUsers, QObject* parent)
-    : QObject(parent), _serverName(serverName(lockBase(name, sharedByAllUsers))),
-      _sharedByAllUsers(sharedByAllUsers), _lock(lockBase(name, sharedByAllUsers) + ".lock") {
-    // The lock is held for as long as the program runs; only a dead holder makes it stale.
-    _lock.setStaleLockTime(0);
+SingleInstance::SingleInstance(const QString& name, const std::filesystem::path& place,
+                               QObject* parent)
+    : QObject(parent), _lock(place, name.toStdString()) {
+    _pendingShow.setSingleShot(true);
+    connect(&_pendingShow, &QTimer::timeout, this, &SingleInstance::requestShow);
 }
 
 bool SingleInstance::claim() {
-    if (_lock.tryLock(0)) {
+    if (_lock.tryTake()) {
         listen();
         return true;
     }
-    if (_lock.error() != QLockFile::LockFailedError)
-        throw std::runtime_error("Cannot take the lock " + _lock.fileName().toStdString() +
-                                 " that keeps to one Quorvent at a time");
-    callUpRunningInstance();
+    describeRunningInstance();
     return false;
 }
 
-void SingleInstance::listen() {
-    // A socket left behind by an instance that died would refuse the name.
-    QLocalServer::removeServer(_serverName);
-    _server.setSocketOptions(_sharedByAllUsers ? QLocalServer::WorldAccessOption
-                                               : QLocalServer::UserAccessOption);
-    // The connection itself is the request: nothing that is sent is read.
-    connect(&_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* connection = _server.nextPendingConnection()) {
-            connection->deleteLater();
-            emit showRequested();
-        }
-    });
-    _server.listen(_serverName);
+void SingleInstance::describeRunningInstance() {
+    const InstanceLock::Holder holder = _lock.holder();
+    if (isOtherUser(holder)) {
+        _runningInstance = "Quorvent is already running for " + userName(*holder.uid) +
+                           processText(holder.pid) + "; it controls the fans for the whole machine";
+        return;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(_lock.serverName()));
+    if (!socket.waitForConnected(CALL_UP_TIMEOUT_MS)) {
+        _runningInstance = "Quorvent is already running" + processText(holder.pid);
+        return;
+    }
+    const std::int64_t pid = holder.pid > 0 ? holder.pid : serverProcess(socket);
+    socket.disconnectFromServer();
+    _runningInstance =
+        "Quorvent is already running" + processText(pid) + ": its window is shown instead";
 }
 
-void SingleInstance::callUpRunningInstance() {
-    QLocalSocket socket;
-    socket.connectToServer(_serverName);
-    if (socket.waitForConnected(CALL_UP_TIMEOUT_MS))
-        socket.disconnectFromServer();
+// The socket of an instance that died is in the way of the name; anything else there is left
+// alone and named.
+bool SingleInstance::removeStaleSocket() {
+#ifdef Q_OS_UNIX
+    const std::string path = _lock.serverName();
+    struct stat status = {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return true;
+    if (!S_ISSOCK(status.st_mode) || (status.st_uid != 0 && status.st_uid != ::getuid())) {
+        say(QString("Quorvent: not listening for later starts: %1 is in the way (mode %2, owner "
+                    "uid %3); remove it")
+                .arg(QString::fromStdString(path))
+                .arg(status.st_mode & 0170777, 0, 8)
+                .arg(status.st_uid));
+        return false;
+    }
+#endif
+    QLocalServer::removeServer(QString::fromStdString(_lock.serverName()));
+    return true;
+}
+
+void SingleInstance::listen() {
+    if (!removeStaleSocket())
+        return;
+    _server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* caller = _server.nextPendingConnection())
+            answer(caller);
+    });
+    if (!_server.listen(QString::fromStdString(_lock.serverName())))
+        say("Quorvent: not listening for later starts: " + _server.errorString());
+}
+
+// A call-up is a caller of this user who hangs up without a word.
+void SingleInstance::answer(QLocalSocket* caller) {
+    ++_callers;
+    connect(caller, &QObject::destroyed, this, [this] { --_callers; });
+    connect(caller, &QLocalSocket::disconnected, caller, &QObject::deleteLater);
+    const auto drop = [caller] {
+        caller->setProperty("dropped", true);
+        caller->abort();
+        caller->deleteLater();
+    };
+    if (_callers > MAX_CALLERS || !isThisUser(*caller)) {
+        drop();
+        return;
+    }
+    connect(caller, &QLocalSocket::readyRead, caller, drop);
+    QTimer::singleShot(CALLER_PATIENCE_MS, caller, drop);
+    connect(caller, &QLocalSocket::disconnected, this, [this, caller] {
+        if (!caller->property("dropped").toBool() && caller->bytesAvailable() == 0)
+            requestShow();
+    });
+}
+
+void SingleInstance::requestShow() {
+    if (_pendingShow.isActive())
+        return;
+    if (_sinceShown.isValid() && _sinceShown.elapsed() < SHOW_INTERVAL_MS) {
+        _pendingShow.start(SHOW_INTERVAL_MS - static_cast<int>(_sinceShown.elapsed()));
+        return;
+    }
+    _sinceShown.start();
+    emit showRequested();
 }

@@ -1,33 +1,56 @@
 #pragma once
 
+#include "InstanceLock.h"
+
+#include <QElapsedTimer>
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
-// One controller per piece of hardware. The first instance holds a lock file and listens on a
-// local socket; a later one finds the lock held and calls the first up through that socket.
+#include <filesystem>
+
+class QLocalSocket;
+
+// One controller per piece of hardware. The first instance holds the lock and listens for later
+// starts of the same user, which call it up to show its window; a later start of another user
+// only learns who holds the hardware.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // `name` names the hardware; a lock shared by all users lies where every user finds it.
-    SingleInstance(const QString& name, bool sharedByAllUsers, QObject* parent = nullptr);
+    // At most this often a call-up shows the window, however many arrive.
+    static constexpr int SHOW_INTERVAL_MS = 1000;
+    // A caller says nothing and hangs up; one that talks or lingers is dropped.
+    static constexpr int CALLER_PATIENCE_MS = 2000;
+    static constexpr int MAX_CALLERS = 8;
 
-    // Takes the lock, or, when another instance holds it, asks that one to show its window and
-    // returns false. Throws std::runtime_error when the lock can be neither taken nor read.
+    // `name` names the hardware; its lock lies in `place` (see instanceLockPlace()).
+    SingleInstance(const QString& name, const std::filesystem::path& place,
+                   QObject* parent = nullptr);
+
+    // Takes the lock and listens for call-ups: true. When another instance holds it, calls that
+    // one up if it is this user's and returns false; runningInstance() then says what happened.
+    // Throws InstanceLock::Untrusted when the lock or its place cannot be trusted.
     bool claim();
+    // For a start that found the hardware held: who holds it, and whether its window was shown.
+    QString runningInstance() const { return _runningInstance; }
 
 signals:
-    // Another start of the program asked this one to show itself.
+    // A later start of the program asked this one to show itself.
     void showRequested();
 
 private:
-    void callUpRunningInstance();
     void listen();
+    bool removeStaleSocket();
+    void answer(QLocalSocket* caller);
+    void requestShow();
+    void describeRunningInstance();
 
-    QString _serverName;
-    bool _sharedByAllUsers;
-    QLockFile _lock;
+    InstanceLock _lock;
     QLocalServer _server;
+    int _callers = 0;
+    QElapsedTimer _sinceShown;
+    QTimer _pendingShow;
+    QString _runningInstance;
 };

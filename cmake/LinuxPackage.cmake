@@ -1,5 +1,6 @@
 # The Linux programs with their desktop entry, their icon in the hicolor theme and the udev rule
-# that lets the quorvent group control the cooling, packed as a .deb that depends on Debian's Qt 6
+# that lets the quorvent group control the cooling, the tmpfiles.d entry of the folder of the
+# machine's lock, packed as a .deb that depends on Debian's Qt 6
 # and creates the group.
 include(GNUInstallDirs)
 install(TARGETS quorvent quorvent-demo quorvent-probe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -10,6 +11,7 @@ install(FILES icons/gaugeIcon.png RENAME quorvent.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
 # udev reads its rules from /usr/lib, where the package puts them.
 install(FILES linux/70-quorvent.rules DESTINATION lib/udev/rules.d)
+install(FILES linux/quorvent-tmpfiles.conf RENAME quorvent.conf DESTINATION lib/tmpfiles.d)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvent)

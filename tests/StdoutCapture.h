@@ -4,11 +4,12 @@
 #include <sstream>
 #include <string>
 
-// Collects what is written to std::cout while it lives.
+// Collects what is written to std::cout (or another stream, such as std::cerr) while it lives.
 class StdoutCapture {
 public:
-    StdoutCapture() : _previous(std::cout.rdbuf(_captured.rdbuf())) {}
-    ~StdoutCapture() { std::cout.rdbuf(_previous); }
+    explicit StdoutCapture(std::ostream& stream = std::cout)
+        : _stream(stream), _previous(stream.rdbuf(_captured.rdbuf())) {}
+    ~StdoutCapture() { _stream.rdbuf(_previous); }
     StdoutCapture(const StdoutCapture&) = delete;
     StdoutCapture& operator=(const StdoutCapture&) = delete;
 
@@ -16,5 +17,6 @@ public:
 
 private:
     std::ostringstream _captured;
+    std::ostream& _stream;
     std::streambuf* _previous;
 };

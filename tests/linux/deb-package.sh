@@ -38,10 +38,11 @@ contents() {
     for file in ./usr/share/applications/quorvent.desktop \
         ./usr/share/icons/hicolor/scalable/apps/quorvent.svg \
         ./usr/share/icons/hicolor/256x256/apps/quorvent.png \
-        ./usr/lib/udev/rules.d/70-quorvent.rules; do
+        ./usr/lib/udev/rules.d/70-quorvent.rules \
+        ./usr/lib/tmpfiles.d/quorvent.conf; do
         grep -qx -- "-rw-r--r-- $file" <<<"$listing" || fail "no $file"
     done
-    pass "binaries, desktop entry, icons and udev rule in place"
+    pass "binaries, desktop entry, icons, udev rule and tmpfiles.d entry in place"
 
     [[ $(dpkg-deb -f "$deb" Package) == quorvent ]] || fail "package name"
     [[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]] ||
@@ -107,8 +108,12 @@ installed() {
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" dpkg -i "$deb" >/dev/null || fail "dpkg -i"
     getent group quorvent >/dev/null || fail "no group quorvent"
     [[ -x /usr/bin/quorvent && -x /usr/bin/quorvent-demo ]] || fail "programs missing"
+    local lock_folder
+    lock_folder=$(stat -c '%F %U:%G %a' /run/quorvent) || fail "no /run/quorvent"
+    [[ $lock_folder == "directory root:quorvent 2775" ]] || fail "/run/quorvent: $lock_folder"
     probe_says_no_driver /usr/bin/quorvent-probe
-    pass "installed; group quorvent; /usr/bin/quorvent-probe without the driver exits 2"
+    pass "installed; group quorvent; /run/quorvent for the lock; /usr/bin/quorvent-probe" \
+        "without the driver exits 2"
 }
 
 command=$1
