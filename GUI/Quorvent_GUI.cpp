@@ -120,18 +120,28 @@ Result Quorvent_GUI::guarded(const std::function<Result()>& request, Result onFa
     }
 }
 
-void Quorvent_GUI::setFanSpeed(const QString& fan, int speed) {
-    const int fanIdx = fan == "GPU" ? AWCCThermal::GPUFanIdx : AWCCThermal::CPUFanIdx;
-    const bool ok =
-        guarded<bool>([this, fanIdx, speed] { return _awcc.setFanSpeed(fanIdx, speed); }, false);
-    log(QString("Set %1 fan speed to %2: %3").arg(fan).arg(speed).arg(outcome(ok)));
+bool Quorvent_GUI::setFanSpeed(ThermalUnitWidget* panel, const QString& fan, int speed) {
+    const int fanIdx = panel == _thermalGPU ? AWCCThermal::GPUFanIdx : AWCCThermal::CPUFanIdx;
+    QString refusal;
+    try {
+        if (!_awcc.setFanSpeed(fanIdx, speed))
+            refusal = "The hardware refused this boost.";
+    } catch (const std::exception& failure) {
+        refusal = QString::fromStdString(failure.what());
+    } catch (...) {
+        refusal = "The hardware failed to take this boost.";
+    }
+    log(QString("Set %1 fan speed to %2: %3").arg(fan).arg(speed).arg(outcome(refusal.isEmpty())));
+    panel->setSpeedRefusal(refusal);
+    return refusal.isEmpty();
 }
 
 void Quorvent_GUI::updateFanSpeed() {
     if (_modeSwitch->getChecked() != ThermalMode::Custom)
         return;
-    setFanSpeed("GPU", _thermalGPU->getSpeedSlider());
-    setFanSpeed("CPU", _thermalCPU->getSpeedSlider());
+    const bool gpuTaken = setFanSpeed(_thermalGPU, "GPU", _thermalGPU->getSpeedSlider());
+    const bool cpuTaken = setFanSpeed(_thermalCPU, "CPU", _thermalCPU->getSpeedSlider());
+    _boostRefused = !gpuTaken || !cpuTaken;
 }
 
 bool Quorvent_GUI::applyMode(const QString& val) {
@@ -167,8 +177,12 @@ bool Quorvent_GUI::applyAndLog(const QString& val) {
 
 bool Quorvent_GUI::enterMode(const QString& val) {
     const bool custom = val == ThermalMode::Custom;
-    _thermalGPU->setSpeedDisabled(!custom);
-    _thermalCPU->setSpeedDisabled(!custom);
+    for (ThermalUnitWidget* panel : {_thermalGPU, _thermalCPU}) {
+        panel->setSpeedDisabled(!custom);
+        if (!custom)
+            panel->setSpeedRefusal({});
+    }
+    _boostRefused = false;
     if (!applyAndLog(val))
         return false;
 
@@ -222,6 +236,8 @@ void Quorvent_GUI::updateOutput() {
     noticeSleep();
     if (_modeInForce != _modeSwitch->getChecked())
         reapplySettings();
+    else if (_boostRefused)
+        updateFanSpeed();
 
     const auto read = [this](Reading (AWCCThermal::*request)(int), int fanIdx) {
         return guarded<Reading>([this, request, fanIdx] { return (_awcc.*request)(fanIdx); },

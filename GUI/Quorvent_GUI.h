@@ -86,7 +86,8 @@ private:
     void buildTray();
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason trigger);
     void onFailsafeCB();
-    void setFanSpeed(const QString& fan, int speed);
+    // Sends one fan's boost, logs it and shows a refusal in its panel: whether the fan took it.
+    bool setFanSpeed(ThermalUnitWidget* panel, const QString& fan, int speed);
     void updateFanSpeed();
     void onModeChange(const QString& val);
 
@@ -122,6 +123,8 @@ private:
     // Set while the code itself checks a mode, which it then puts into force itself.
     bool _checkingFromCode = false;
     int _refusedFailsafeAttempts = 0;
+    // A boost was refused in Custom: the next cycle sends the boosts again.
+    bool _boostRefused = false;
     // Why the hardware layer failed on a mode, by mode, for the box that ends the program.
     QMap<QString, QString> _modeFailures;
     bool _released = false;

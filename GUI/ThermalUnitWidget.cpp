@@ -39,7 +39,7 @@ ThermalUnitWidget::ThermalUnitWidget(QWidget* parent, const QString& title, Rang
     _speedSlider->setMaximum(sliderMaxAndTick.first);
     _speedSlider->setTickInterval(sliderMaxAndTick.second);
     _speedSlider->setTickPosition(QSlider::TicksBelow);
-    auto* speedLabel = new QLabel("Fan Speed");
+    _speedLabel = new QLabel("Fan Speed");
 
     _speedSliderDebounce = new QTimer(this);
     _speedSliderDebounce->setInterval(DEBOUNCE_MS);
@@ -57,7 +57,7 @@ ThermalUnitWidget::ThermalUnitWidget(QWidget* parent, const QString& title, Rang
     grid->addWidget(_fanBar, 2, 0, Qt::AlignTop);
     grid->addWidget(fanLabel, 2, 1, Qt::AlignLeft);
     grid->addWidget(_speedSlider, 3, 0, Qt::AlignTop);
-    grid->addWidget(speedLabel, 3, 1, Qt::AlignLeft);
+    grid->addWidget(_speedLabel, 3, 1, Qt::AlignLeft);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 0);
     setLayout(grid);
@@ -104,6 +104,14 @@ void ThermalUnitWidget::setSpeedSlider(std::optional<int> value) {
     const int midpoint = (_speedSlider->minimum() + _speedSlider->maximum()) / 2;
     _speedSlider->setValue(
         std::clamp(value.value_or(midpoint), _speedSlider->minimum(), _speedSlider->maximum()));
+}
+
+void ThermalUnitWidget::setSpeedRefusal(const QString& reason) {
+    if (_speedLabel->toolTip() == reason)
+        return;
+    _speedLabel->setStyleSheet(reason.isEmpty() ? QString()
+                                                : "color: " + Colors::RED.value() + ";");
+    _speedLabel->setToolTip(reason);
 }
 
 void ThermalUnitWidget::_onSpeedSliderChange() {

@@ -32,6 +32,8 @@ public:
     int getSpeedSlider() const;
     // Without a value, the midpoint of the slider's range.
     void setSpeedSlider(std::optional<int> value = std::nullopt);
+    // Shows in place that the hardware refused the boost, and why; an empty reason clears it.
+    void setSpeedRefusal(const QString& reason);
 
     static constexpr int DEBOUNCE_MS = 500;
 
@@ -50,6 +52,7 @@ private:
     QGauge* _tempBar;
     QGauge* _fanBar;
     QSlider* _speedSlider;
+    QLabel* _speedLabel;
     QTimer* _speedSliderDebounce;
     std::function<void()> _speedSliderCallback;
 };

@@ -166,7 +166,7 @@ private slots:
     void rightClickShowsAbout();
     void trayRestoresAndExits();
     void withoutTrayMinimisingKeepsTheWindow();
-    void failingBoostIsOnlyLogged();
+    void refusedBoostsAreShownInTheirPanelAndSentAgain();
 };
 
 void TestQuorvent_GUI::constructionAppliesBalancedAndReadsOnce() {
@@ -610,19 +610,55 @@ void TestQuorvent_GUI::withoutTrayMinimisingKeepsTheWindow() {
     app.waitForCycles(1);
 }
 
-void TestQuorvent_GUI::failingBoostIsOnlyLogged() {
+// The "Fan Speed" label of a panel.
+QLabel* speedLabel(ThermalUnitWidget* panel) {
+    for (QLabel* label : panel->findChildren<QLabel*>()) {
+        if (label->text() == "Fan Speed")
+            return label;
+    }
+    return nullptr;
+}
+
+// The colour a label draws its text in, its style sheet applied.
+QColor textColor(QLabel* label) {
+    label->ensurePolished();
+    return label->palette().color(label->foregroundRole());
+}
+
+void TestQuorvent_GUI::refusedBoostsAreShownInTheirPanelAndSentAgain() {
     Laptop laptop;
-    laptop.instance->failWith(CONTROL, boost(51, 60), "ExecMethod failed: 0x8004100C");
-    laptop.instance->answer(CONTROL, boost(50, 60), {std::int64_t{1}});
+    laptop.instance->answer(CONTROL, boost(51, 60), {std::int64_t{1}});
+    laptop.instance->failWith(CONTROL, boost(50, 60), "ExecMethod failed: 0x8004100C");
     App app(laptop);
     app.window->show();
+    QLabel* gpuLabel = speedLabel(app.panel(GPU));
+    QLabel* cpuLabel = speedLabel(app.panel(CPU));
 
     QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
 
     QCOMPARE(app.checkedMode(), "Custom");
     QVERIFY(app.log().endsWith("Set mode Custom: ok\nSet GPU fan speed to 60: fail\n"
                                "Set CPU fan speed to 60: fail\n"));
-    app.waitForCycles(1);
+    QCOMPARE(gpuLabel->toolTip(), "The hardware refused this boost.");
+    QCOMPARE(cpuLabel->toolTip(), "ExecMethod failed: 0x8004100C");
+    QVERIFY2(isColor(textColor(gpuLabel), Colors::RED), qPrintable(named(textColor(gpuLabel))));
+
+    // The next cycle sends them again; the one now taken is shown as such.
+    laptop.instance->answer(CONTROL, boost(51, 60), {std::int64_t{0}});
+    app.window->updateOutput();
+
+    QVERIFY(app.log().endsWith("Set GPU fan speed to 60: ok\nSet CPU fan speed to 60: fail\n"));
+    QCOMPARE(gpuLabel->toolTip(), QString());
+    QVERIFY(!isColor(textColor(gpuLabel), Colors::RED));
+    QCOMPARE(cpuLabel->toolTip(), "ExecMethod failed: 0x8004100C");
+
+    // Outside Custom no boost is sent, and none is shown as refused.
+    QTest::mouseClick(app.modeButton("Balanced"), Qt::LeftButton);
+    laptop.instance->calls.clear();
+    app.window->updateOutput();
+
+    QVERIFY(laptop.controlCalls().empty());
+    QCOMPARE(cpuLabel->toolTip(), QString());
 }
 
 QTEST_MAIN(TestQuorvent_GUI)
