@@ -114,3 +114,7 @@ bool AWCCThermal::setFanSpeed(int fanIdx, int speed) {
 bool AWCCThermal::setMode(Mode mode) {
     return _awcc->ApplyThermalMode(mode);
 }
+
+bool AWCCThermal::offersMode(Mode mode) const {
+    return _awcc->OffersThermalMode(mode);
+}

@@ -57,6 +57,8 @@ public:
     Reading getFanRPM(int fanIdx);
     bool setFanSpeed(int fanIdx, int speed);
     bool setMode(Mode mode);
+    // Whether the mode can be asked for at all: false where the hardware says it lacks it.
+    bool offersMode(Mode mode) const;
 
     const AWCCWmiWrapper::FanTable& fanTable() const { return _fanIdsAndRelatedSensorsIds; }
     const std::vector<int>& fanIds() const { return _fanIds; }

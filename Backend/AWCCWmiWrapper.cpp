@@ -100,6 +100,10 @@ bool AWCCWmiWrapper::SetAddonSpeedPercent(int fanId, int speed) {
     return _control(pack(AddonSpeed, fanId, std::min(speed, MAX_SPEED)));
 }
 
+bool AWCCWmiWrapper::OffersThermalMode(ThermalMode mode) const {
+    return _awcc->offersThermalMode(static_cast<int>(mode)).value_or(true);
+}
+
 std::vector<std::pair<int, int>> AWCCWmiWrapper::GetFanIdsAndRelatedSensorsCount() {
     std::vector<std::pair<int, int>> counts;
     for (int fanId = FAN_ID_FIRST; fanId <= FAN_ID_LAST; ++fanId) {

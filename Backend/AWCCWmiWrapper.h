@@ -32,6 +32,8 @@ public:
     // Throws std::invalid_argument for a value that is no member of ThermalMode.
     bool ApplyThermalMode(ThermalMode mode);
     bool SetAddonSpeedPercent(int fanId, int speed);
+    // False only where the hardware tells, without trying it, that it lacks the mode.
+    bool OffersThermalMode(ThermalMode mode) const;
 
     std::vector<std::pair<int, int>> GetFanIdsAndRelatedSensorsCount();
     FanTable GetFanIdsAndRelatedSensorsIds();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,4 +17,7 @@ public:
     // Returns the output values in their declared order. Throws WmiError when the call fails
     // inside the WMI layer itself.
     virtual std::vector<WmiValue> invoke(const std::string& method, std::uint32_t arg) = 0;
+    // Whether the hardware offers the thermal mode of this code, where the platform tells it
+    // without the mode being tried; nothing where it does not (the vendor's class does not).
+    virtual std::optional<bool> offersThermalMode(int /*modeCode*/) const { return std::nullopt; }
 };

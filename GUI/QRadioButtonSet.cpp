@@ -26,12 +26,22 @@ QRadioButtonSet::QRadioButtonSet(QWidget* parent, const std::optional<QString>& 
     }
 }
 
-void QRadioButtonSet::setChecked(const QString& value) {
+QRadioButton* QRadioButtonSet::button(const QString& value) const {
     const auto option = std::find_if(_buttons.begin(), _buttons.end(),
                                      [&value](const auto& entry) { return entry.first == value; });
     if (option == _buttons.end())
         throw std::invalid_argument("No option has the value \"" + value.toStdString() + "\"");
-    option->second->setChecked(true);
+    return option->second;
+}
+
+void QRadioButtonSet::setChecked(const QString& value) {
+    button(value)->setChecked(true);
+}
+
+void QRadioButtonSet::disableOption(const QString& value, const QString& why) {
+    QRadioButton* option = button(value);
+    option->setEnabled(false);
+    option->setToolTip(why);
 }
 
 std::optional<QString> QRadioButtonSet::getChecked() const {

@@ -29,12 +29,16 @@ public:
     // Throws std::invalid_argument for a value that is not one of the options.
     void setChecked(const QString& value);
     std::optional<QString> getChecked() const;
+    // Greys the option out with `why` as its tool tip. Throws std::invalid_argument as setChecked.
+    void disableOption(const QString& value, const QString& why);
     void setOnChange(Callback callback);
 
 private slots:
     void _onClicked();
 
 private:
+    QRadioButton* button(const QString& value) const;
+
     static constexpr const char* VALUE_PROPERTY = "optionValue";
 
     std::vector<std::pair<QString, QRadioButton*>> _buttons;

@@ -53,6 +53,7 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock)
                                       {{"Balanced", ThermalMode::Balanced},
                                        {"G mode", ThermalMode::G_Mode},
                                        {"Custom", ThermalMode::Custom}});
+    disableModesNotOffered();
 
     _failsafeCB = new QCheckBox("Fail-safe");
     _failsafeCB->setToolTip(QString::fromUtf8("Switch to G-mode (fans on max) when GPU temp "
@@ -84,6 +85,18 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock)
 
     _thermalGPU->speedSliderChanged([this] { updateFanSpeed(); });
     _thermalCPU->speedSliderChanged([this] { updateFanSpeed(); });
+}
+
+void Quorvent_GUI::disableModesNotOffered() {
+    const QList<std::pair<QString, QString>> profiles = {
+        {ThermalMode::Balanced, "balanced profile"},
+        {ThermalMode::G_Mode, "performance profile (G mode)"},
+        {ThermalMode::Custom, "custom profile"}};
+    for (const auto& [mode, profile] : profiles) {
+        const auto hardwareMode = thermalModeFromName(mode.toStdString());
+        if (!guarded<bool>([this, &hardwareMode] { return _awcc.offersMode(*hardwareMode); }, true))
+            _modeSwitch->disableOption(mode, "This laptop's driver offers no " + profile);
+    }
 }
 
 void Quorvent_GUI::buildTray() {

@@ -84,6 +84,8 @@ protected:
 
 private:
     void buildTray();
+    // A mode the hardware says it lacks cannot be chosen; its button says why.
+    void disableModesNotOffered();
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason trigger);
     void onFailsafeCB();
     // Sends one fan's boost, logs it and shows a refusal in its panel: whether the fan took it.

@@ -20,6 +20,12 @@ bool ScriptedWmiInstance::hasMethod(const std::string& name) const {
     return !_missing.contains(name);
 }
 
+std::optional<bool> ScriptedWmiInstance::offersThermalMode(int modeCode) const {
+    if (_lackedModes.contains(modeCode))
+        return false;
+    return std::nullopt;
+}
+
 std::vector<WmiValue> ScriptedWmiInstance::invoke(const std::string& method, std::uint32_t arg) {
     calls.push_back({method, arg});
     if (const auto failure = _failures.find({method, arg}); failure != _failures.end())

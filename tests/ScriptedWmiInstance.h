@@ -21,6 +21,7 @@ public:
 
     bool hasMethod(const std::string& name) const override;
     std::vector<WmiValue> invoke(const std::string& method, std::uint32_t arg) override;
+    std::optional<bool> offersThermalMode(int modeCode) const override;
 
     void answer(const std::string& method, std::uint32_t arg, std::vector<WmiValue> values);
     // The answer of `method` to every argument without an answer of its own.
@@ -28,6 +29,8 @@ public:
     // Makes `method` fail inside the WMI layer, as a broken provider or connection would.
     void failWith(const std::string& method, std::uint32_t arg, const std::string& text);
     void removeMethod(const std::string& method) { _missing.insert(method); }
+    // Says, as the Linux driver does, that the hardware lacks the mode of `modeCode`.
+    void lackThermalMode(int modeCode) { _lackedModes.insert(modeCode); }
 
     // Protocol-level helpers for the common answers.
     void addFan(int fanId, const std::vector<int>& sensorIds);
@@ -44,4 +47,5 @@ private:
     std::map<std::string, std::vector<WmiValue>> _defaultAnswers;
     std::map<std::pair<std::string, std::uint32_t>, std::string> _failures;
     std::set<std::string> _missing;
+    std::set<int> _lackedModes;
 };

@@ -167,6 +167,7 @@ private slots:
     void trayRestoresAndExits();
     void withoutTrayMinimisingKeepsTheWindow();
     void refusedBoostsAreShownInTheirPanelAndSentAgain();
+    void aModeTheHardwareLacksCannotBeChosen();
 };
 
 void TestQuorvent_GUI::constructionAppliesBalancedAndReadsOnce() {
@@ -623,6 +624,25 @@ QLabel* speedLabel(ThermalUnitWidget* panel) {
 QColor textColor(QLabel* label) {
     label->ensurePolished();
     return label->palette().color(label->foregroundRole());
+}
+
+void TestQuorvent_GUI::aModeTheHardwareLacksCannotBeChosen() {
+    Laptop laptop;
+    laptop.instance->lackThermalMode(0);
+    App app(laptop);
+    app.window->show();
+    QRadioButton* custom = app.modeButton("Custom");
+
+    QVERIFY(!custom->isEnabled());
+    QCOMPARE(custom->toolTip(), "This laptop's driver offers no custom profile");
+    QVERIFY(app.modeButton("G mode")->isEnabled());
+    QCOMPARE(app.modeButton("G mode")->toolTip(), QString());
+
+    laptop.instance->calls.clear();
+    QTest::mouseClick(custom, Qt::LeftButton);
+
+    QCOMPARE(app.checkedMode(), "Balanced");
+    QVERIFY(laptop.controlCalls().empty());
 }
 
 void TestQuorvent_GUI::refusedBoostsAreShownInTheirPanelAndSentAgain() {

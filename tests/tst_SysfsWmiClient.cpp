@@ -149,6 +149,9 @@ void TestSysfsWmiClient::modesWriteTheirProfile() {
 void TestSysfsWmiClient::customIsRefusedWhereTheDriverDoesNotOfferIt() {
     Laptop laptop(Layout{.customOffered = false});
 
+    QVERIFY(!laptop.thermal().offersMode(Mode::Custom));
+    QVERIFY(laptop.thermal().offersMode(Mode::Balanced));
+    QVERIFY(laptop.thermal().offersMode(Mode::G_Mode));
     QVERIFY(!laptop.thermal().setMode(Mode::Custom));
     QCOMPARE(FakeSysfs::read(laptop.sysfs.profile()), "performance");
     QVERIFY(laptop.thermal().setMode(Mode::Balanced));

@@ -179,16 +179,22 @@ std::optional<int> SysfsWmiInstance::sensorOf(int fanId) const {
     return sensor->second;
 }
 
-std::int64_t SysfsWmiInstance::applyProfile(int modeCode) const {
+std::optional<bool> SysfsWmiInstance::offersThermalMode(int modeCode) const {
     const auto profile = PROFILES.find(modeCode);
     if (profile == PROFILES.end())
-        return REFUSED;
+        return false;
+    const std::optional<std::string> choices = SysfsAttribute(_platformProfile / "choices").read();
+    if (!choices)
+        return std::nullopt;
+    return offers(*choices, profile->second);
+}
+
+std::int64_t SysfsWmiInstance::applyProfile(int modeCode) const {
     // The driver refuses a profile it does not offer; asking first keeps that refusal the same
     // wherever the files come from.
-    const std::optional<std::string> choices = SysfsAttribute(_platformProfile / "choices").read();
-    if (!choices || !offers(*choices, profile->second))
+    if (!offersThermalMode(modeCode).value_or(false))
         return REFUSED;
-    return written(SysfsAttribute(_platformProfile / "profile"), profile->second);
+    return written(SysfsAttribute(_platformProfile / "profile"), PROFILES.at(modeCode));
 }
 
 std::int64_t SysfsWmiInstance::setBoost(int fanId, int boost) const {

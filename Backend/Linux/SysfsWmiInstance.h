@@ -23,6 +23,8 @@ public:
     // Throws WmiError, after saying so on standard error, when a setting is refused for lack of
     // rights: the user has to be told what to do about it.
     std::vector<WmiValue> invoke(const std::string& method, std::uint32_t arg) override;
+    // From the platform profile's choices.
+    std::optional<bool> offersThermalMode(int modeCode) const override;
 
 private:
     std::int64_t information(int operation, int id) const;
