@@ -3,12 +3,15 @@
 // mouse and keyboard would do it.
 #include "FakeSysfs.h"
 
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -314,6 +317,12 @@ void TestExecutables::productWithoutVendorClassExplainsAndExits() {
     QVERIFY(product.waitForOutput("Quorvent needs Linux 6.16 or later with the alienware-wmi "
                                   "driver loaded."));
     QCOMPARE(product.process.state(), QProcess::Running); // waits for the user
+    // One controller per machine: root's lock lies where every user's start looks for it.
+    if (::geteuid() == 0) {
+        QFile lock("/run/quorvent/quorvent.lock");
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readAll().trimmed(), QString("%1 0").arg(product.process.processId()));
+    }
     QVERIFY(dismissBox("Oh-oh"));
 
     QVERIFY(product.waitForExit());
