@@ -28,7 +28,8 @@ ctest_counts() {
 
 # tests_that PATTERN LOG: the names of the tests whose ctest line matches PATTERN.
 tests_that() {
-    grep -E "Test +#[0-9]+: .*($1)" "$2" | sed -E 's/.*Test +#[0-9]+: ([^ ]+).*/\1/' | paste -sd' ' -
+    grep -E "Test +#[0-9]+: .*($1)" "$2" | sed -E 's/.*Test +#[0-9]+: ([^ ]+).*/\1/' | sort |
+        paste -sd' ' -
 }
 
 # run_tests TITLE BUILD_DIR [CTEST_ARGUMENTS...]
@@ -44,6 +45,7 @@ run_tests() {
     line="$title: $passed passed, $failed failed"
     [[ $skipped -eq 0 ]] || line+=", $skipped not run ($(tests_that 'Not Run|Skipped' "$log"))"
     [[ $failed -eq 0 ]] || line+="; failed: $(tests_that 'Failed|Timeout|Exception|Error' "$log")"
+    [[ $passed -eq 0 ]] || line+="; passed: $(tests_that 'Passed' "$log")"
     if [[ $passed -eq 0 || $failed -gt 0 ]] || ! grep -q "tests passed" "$log"; then
         status=1
         [[ $passed -gt 0 ]] || line+=" (no test ran)"
