@@ -3,6 +3,7 @@
 #include <iostream>
 
 int main() {
+    ignoreFailedWriteSignals();
     std::cout << "Starting" << std::endl;
     return runApp();
 }

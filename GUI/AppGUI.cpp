@@ -113,6 +113,12 @@ void endUnattended(Quorvent_GUI& window, const char* why, int exitCode) {
 
 } // namespace
 
+void ignoreFailedWriteSignals() {
+#ifdef Q_OS_UNIX
+    TerminationSignals::ignoreFailedWrites();
+#endif
+}
+
 int runApp() {
     const std::unique_ptr<QApplication> app = startToolkit();
 #ifdef Q_OS_UNIX

@@ -4,3 +4,7 @@
 // it closes; returns the loop's exit code. A failure to reach the hardware ends the process with
 // status 1 after an error box.
 int runApp();
+
+// From the program's first line on, a write that fails (to a pipe whose reader has gone, beyond the
+// file size limit) fails and ends nothing: on Unix its signal is ignored.
+void ignoreFailedWriteSignals();

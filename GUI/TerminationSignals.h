@@ -6,8 +6,7 @@
 // Turns SIGTERM, SIGINT, SIGHUP and SIGQUIT (logout, shutdown, Ctrl+C, a closed terminal), and
 // every other signal whose default action would end the process (SIGALRM, SIGUSR1, SIGUSR2,
 // SIGXCPU, SIGVTALRM, SIGPROF), into a notification on the event loop, where the program can still
-// reach the hardware. The handler itself only writes the signal's number into a pipe. SIGPIPE and
-// SIGXFSZ are ignored: the write that caused them fails instead.
+// reach the hardware. The handler itself only writes the signal's number into a pipe.
 class TerminationSignals : public QObject {
     Q_OBJECT
 
@@ -15,6 +14,9 @@ public:
     explicit TerminationSignals(QObject* parent = nullptr);
     // Gives the signals back their default action.
     ~TerminationSignals() override;
+
+    // SIGPIPE and SIGXFSZ ignored: the write that caused them fails instead.
+    static void ignoreFailedWrites();
 
 signals:
     void received(int signalNumber);

@@ -533,25 +533,40 @@ void TestExecutables::signalsCausedByFailedWritesAreIgnored() {
     QVERIFY(demo.out().endsWith("Set mode Balanced: ok\n"));
 }
 
-// Its log read by a pipe whose reader has gone (`quorvent | head -n 2`): every later line fails
-// to be written, and neither that nor a signal keeps the fans from going back to the firmware.
+// Its log and its errors written to a pipe whose reader has gone (`quorvent | head -n 0`): every
+// line fails to be written, from the first on, and neither that nor a signal keeps the program from
+// running or the fans from going back to the firmware.
 void TestExecutables::aLogNobodyReadsLosesNoRelease() {
     QTemporaryDir folder;
     const FakeSysfs sysfs(folder.path().toStdString());
-    Program program(QUORVENT_SYSFS, {}, {}, {{"QUORVENT_SYSFS_ROOT", folder.path()}});
-    const QString window = waitForWindow(MAIN_WINDOW);
-    QVERIFY(program.waitForOutput("Starting\nSet mode Balanced: ok\n"));
-    program.process.closeReadChannel(QProcess::StandardOutput);
-    program.process.closeReadChannel(QProcess::StandardError);
+    int deadPipe[2];
+    QVERIFY(::pipe(deadPipe) == 0);
+    ::close(deadPipe[0]);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("QUORVENT_SYSFS_ROOT", folder.path());
+    program.setProcessEnvironment(environment);
+    program.setChildProcessModifier([&deadPipe] {
+        ::dup2(deadPipe[1], STDOUT_FILENO);
+        ::dup2(deadPipe[1], STDERR_FILENO);
+    });
+    program.start(QUORVENT_SYSFS);
+    ::close(deadPipe[1]);
 
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(!window.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(FakeSysfs::read(sysfs.profile()), std::string("balanced"),
+                              PATIENCE_MS);
     activateAndType(window, {"Right", "Right"});
     QTRY_COMPARE_WITH_TIMEOUT(FakeSysfs::read(sysfs.gpuFan("boost")), std::string("60"),
                               PATIENCE_MS);
     QCOMPARE(FakeSysfs::read(sysfs.profile()), "custom");
-    QVERIFY(program.keepsRunningFor(1500));
-    sendSignal(program, "SIGTERM");
+    QVERIFY(!program.waitForFinished(1500));
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
 
-    QVERIFY(program.waitForExit());
+    QVERIFY(program.waitForFinished(PATIENCE_MS));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 128 + SIGTERM);
     QCOMPARE(FakeSysfs::read(sysfs.profile()), "balanced");
 }

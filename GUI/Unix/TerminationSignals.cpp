@@ -39,6 +39,9 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     _notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     setHandler(&TerminationSignals::onSignal);
+}
+
+void TerminationSignals::ignoreFailedWrites() {
     for (const int signalNumber : IGNORED)
         std::signal(signalNumber, SIG_IGN);
 }

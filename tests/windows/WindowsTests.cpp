@@ -2,12 +2,20 @@
 // WMI values, the COM WMI client against the classes Wine implements, and the lookup of the
 // vendor class. Qt-free, since there is no Qt for Windows here.
 #include "AWCCThermal.h"
+#include "ComApartment.h"
+#include "ComCheck.h"
 #include "ComWmiClient.h"
+#include "ComWmiInstance.h"
 #include "HResultText.h"
+#include "StubWbem.h"
 #include "VariantConversion.h"
+#include "WideText.h"
 #include "WmiError.h"
 
 #include <windows.h>
+
+#include <wbemidl.h>
+#include <wrl/client.h>
 
 #include <oleauto.h>
 
@@ -248,6 +256,64 @@ void theIntegerReachesTheFirstInParameter() {
     CHECK(nowhere.back() != WmiValue(std::int64_t{0}));
 }
 
+// Wine's Win32_Process: its services, its class and one instance, for the stubs to stand beside.
+struct ProcessClass {
+    ProcessClass() {
+        enterComApartment();
+        Microsoft::WRL::ComPtr<IWbemLocator> locator;
+        comCheck(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IWbemLocator,
+                                  reinterpret_cast<void**>(locator.GetAddressOf())),
+                 "CoCreateInstance");
+        comCheck(locator->ConnectServer(makeBstr("root\\CIMV2").get(), nullptr, nullptr, nullptr,
+                                        0, nullptr, nullptr, services.GetAddressOf()),
+                 "ConnectServer");
+        comCheck(services->GetObject(makeBstr("Win32_Process").get(), 0, nullptr,
+                                     classObject.GetAddressOf(), nullptr),
+                 "GetObject");
+        Microsoft::WRL::ComPtr<IEnumWbemClassObject> instances;
+        comCheck(services->CreateInstanceEnum(makeBstr("Win32_Process").get(),
+                                              WBEM_FLAG_FORWARD_ONLY, nullptr,
+                                              instances.GetAddressOf()),
+                 "CreateInstanceEnum");
+        ULONG count = 0;
+        comCheck(instances->Next(WBEM_INFINITE, 1, instance.GetAddressOf(), &count), "Next");
+        CHECK(count == 1);
+    }
+    Microsoft::WRL::ComPtr<IWbemServices> services;
+    Microsoft::WRL::ComPtr<IWbemClassObject> classObject;
+    Microsoft::WRL::ComPtr<IWbemClassObject> instance;
+};
+
+// A provider that fails for a moment costs the method until it answers again, not until a
+// restart; the class's own word that there is no such method is kept.
+void getMethodIsAskedAgainUnlessTheMethodDoesNotExist() {
+    const ProcessClass process;
+    FlakyClassObject passing(process.classObject.Get(),
+                             static_cast<HRESULT>(WBEM_E_TRANSPORT_FAILURE), 1);
+    ComWmiInstance flaky(process.services.Get(), &passing, process.instance.Get());
+    FlakyClassObject absent(process.classObject.Get(), static_cast<HRESULT>(WBEM_E_NOT_FOUND), 1);
+    ComWmiInstance lacking(process.services.Get(), &absent, process.instance.Get());
+
+    CHECK(!flaky.hasMethod("GetOwner"));
+    CHECK(flaky.hasMethod("GetOwner"));
+    CHECK(flaky.hasMethod("GetOwner"));
+    CHECK(passing.getMethodCalls == 2);
+    CHECK(!lacking.hasMethod("GetOwner"));
+    CHECK(!lacking.hasMethod("GetOwner"));
+    CHECK(absent.getMethodCalls == 1);
+}
+
+void execMethodWithoutOutParametersIsAFailure() {
+    const ProcessClass process;
+    SilentServices silent;
+    ComWmiInstance instance(&silent, process.classObject.Get(), process.instance.Get());
+
+    const std::string text = wmiErrorOf([&instance] { instance.invoke("GetOwner", 0); });
+
+    CHECK(contains(text, "ExecMethod(GetOwner) failed: it gave no out-parameters"));
+}
+
 // A class without instances cannot be produced under Wine; a scripted client stands in.
 void classWithoutInstanceCannotBeInstantiated() {
     struct EmptyClass : WmiClass {
@@ -284,6 +350,9 @@ int main() {
         {"invokesAMethodAndReadsItsOutputsInOrder", invokesAMethodAndReadsItsOutputsInOrder},
         {"theIntegerReachesTheFirstInParameter", theIntegerReachesTheFirstInParameter},
         {"classWithoutInstanceCannotBeInstantiated", classWithoutInstanceCannotBeInstantiated},
+        {"getMethodIsAskedAgainUnlessTheMethodDoesNotExist",
+         getMethodIsAskedAgainUnlessTheMethodDoesNotExist},
+        {"execMethodWithoutOutParametersIsAFailure", execMethodWithoutOutParametersIsAFailure},
     };
     int failed = 0;
     for (const auto& [name, test] : tests) {
