@@ -12,6 +12,14 @@
 #include <QSlider>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+#include <functional>
 #include <limits>
 
 namespace {
@@ -153,6 +161,8 @@ private slots:
     void failsafeTripsOnTheFirstReading();
     void failsafeLogsOnceAndTripsAgainAfterTheUserLeavesGMode();
     void refusedFailsafeGModeFallsBackToBalancedAndAsksAgain();
+    void failsafeGivesUpAfterThreeRefusalsInARow_data();
+    void failsafeGivesUpAfterThreeRefusalsInARow();
     void uncheckedFailsafeNeverTrips();
     void customSendsBothBoostsAndDebouncedSliderMoves();
     void otherModesDisableTheSlidersAndSendNoBoost_data();
@@ -362,6 +372,61 @@ void TestQuorvent_GUI::refusedFailsafeGModeFallsBackToBalancedAndAsksAgain() {
     QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, G_MODE}}));
     QVERIFY(app.log().endsWith("Set mode G_Mode: ok\nFail-safe tripped!\n"));
     QCOMPARE(app.checkedMode(), "G_Mode");
+}
+
+#ifdef Q_OS_UNIX
+// The status of a child process that runs `body`, which exits with its own status unless the code
+// under test ends the process first; -1 when it did not end in time.
+int statusOfChild(const std::function<int()>& body) {
+    std::cout.flush();
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    QDeadlineTimer deadline(30000);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        QTest::qSleep(20);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
+
+void TestQuorvent_GUI::failsafeGivesUpAfterThreeRefusalsInARow_data() {
+    QTest::addColumn<bool>("takenAtTheThird");
+    QTest::addColumn<int>("status");
+    // 1: the fatal box's status; 0: still running in G mode after the third cycle.
+    QTest::newRow("refused three times") << false << 1;
+    QTest::newRow("taken at the third") << true << 0;
+}
+
+void TestQuorvent_GUI::failsafeGivesUpAfterThreeRefusalsInARow() {
+#ifndef Q_OS_UNIX
+    QSKIP("the program's end is watched from a forked process");
+#else
+    QFETCH(bool, takenAtTheThird);
+    QFETCH(int, status);
+
+    const int exited = statusOfChild([takenAtTheThird] {
+        Laptop laptop(90, 60);
+        laptop.instance->answer(CONTROL, G_MODE, {std::int64_t{1}});
+        App app(laptop); // the first refusal
+        app.window->updateOutput();
+        if (app.checkedMode() != "Balanced")
+            return 3;
+        if (takenAtTheThird)
+            laptop.instance->answer(CONTROL, G_MODE, {std::int64_t{0}});
+        const ModalBoxWatcher watcher;
+        app.window->updateOutput();
+        return app.checkedMode() == "G_Mode" ? 0 : 2;
+    });
+
+    QCOMPARE(exited, status);
+#endif
 }
 
 void TestQuorvent_GUI::uncheckedFailsafeNeverTrips() {
