@@ -62,6 +62,14 @@ QString waitForTrayIcon(const QString& mainWindow) {
     return waitForAnotherWindow({mainWindow});
 }
 
+// A window's picture as the X server holds it.
+QByteArray pixelsOf(const QString& windowId) {
+    QProcess xwd;
+    xwd.start("xwd", {"-silent", "-id", windowId});
+    xwd.waitForFinished(PATIENCE_MS);
+    return xwd.readAllStandardOutput();
+}
+
 bool isShown(const QString& windowId) {
     return x11("xwininfo", {"-id", windowId}).contains("IsViewable");
 }
@@ -229,6 +237,7 @@ private slots:
     void commandLineIsIgnored();
     void demoModesSlidersAndResetOnClose();
     void demoHidesToTheTrayAndComesBack();
+    void trayIconFollowsTheTemperatures();
     void productWithoutVendorClassExplainsAndExits();
     void fatalSituationsShowTheirBoxAndExitOne_data();
     void fatalSituationsShowTheirBoxAndExitOne();
@@ -308,6 +317,22 @@ void TestExecutables::demoHidesToTheTrayAndComesBack() {
     x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
     QVERIFY(demo.waitForExit());
     QCOMPARE(demo.exitCode(), 0);
+}
+
+// On a laptop whose temperatures climb, the tray's picture follows them: it changes, and changes
+// again, with no one looking at the window.
+void TestExecutables::trayIconFollowsTheTemperatures() {
+    Program program(QUORVENT_SCENARIO, "stress");
+    const QString window = waitForWindow(MAIN_WINDOW);
+    const QString trayIcon = waitForTrayIcon(window);
+    QVERIFY2(!trayIcon.isEmpty(), "no tray icon in the system tray");
+    x11("xdotool", {"windowminimize", "--sync", window});
+
+    for (int change = 0; change < 2; ++change) {
+        const QByteArray before = pixelsOf(trayIcon);
+        QVERIFY(!before.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(trayIcon) != before, PATIENCE_MS);
+    }
 }
 
 void TestExecutables::productWithoutVendorClassExplainsAndExits() {
