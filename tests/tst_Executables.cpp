@@ -89,6 +89,13 @@ void activateAndType(const QString& windowId, const QStringList& keys) {
     }
 }
 
+// The runtime folder of the programs that this test starts, where a simulated laptop's lock lies:
+// a test run beside another one on the same machine does not find the other's programs running.
+QString runtimeFolder() {
+    static const QTemporaryDir folder;
+    return folder.path();
+}
+
 // One run of a program, with everything it writes. `changes` sets environment variables, or
 // removes those given a null value.
 struct Program {
@@ -97,6 +104,7 @@ struct Program {
                      const QMap<QString, QString>& changes = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("XDG_RUNTIME_DIR", runtimeFolder());
         if (!scenario.isEmpty())
             environment.insert("QUORVENT_SCENARIO", scenario);
         for (auto change = changes.begin(); change != changes.end(); ++change) {
@@ -458,6 +466,9 @@ void TestExecutables::programOverTheDriversFiles() {
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(program.out().endsWith("Set mode Balanced: ok\n"));
     QCOMPARE(FakeSysfs::read(sysfs.profile()), "balanced");
+    // No boost is left for the driver to give back after the next sleep.
+    QCOMPARE(FakeSysfs::read(sysfs.gpuFan("boost")), "0");
+    QCOMPARE(FakeSysfs::read(sysfs.cpuFan("boost")), "0");
 }
 
 void TestExecutables::everyWayOutLeavesTheFirmwareInControl_data() {
@@ -570,6 +581,7 @@ void TestExecutables::aLogNobodyReadsLosesNoRelease() {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("XDG_RUNTIME_DIR", runtimeFolder());
     environment.insert("QUORVENT_SYSFS_ROOT", folder.path());
     program.setProcessEnvironment(environment);
     program.setChildProcessModifier([&deadPipe] {

@@ -131,19 +131,30 @@ void TestSysfsWmiClient::findsBothFansByTheirLabels() {
 void TestSysfsWmiClient::modesWriteTheirProfile_data() {
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<QString>("profile");
-    QTest::newRow("Balanced") << Mode::Balanced << "balanced";
-    QTest::newRow("G mode") << Mode::G_Mode << "performance";
-    QTest::newRow("Custom") << Mode::Custom << "custom";
+    QTest::addColumn<QString>("gpuBoostAfter");
+    // The driver gives every non-zero boost back after a sleep, whatever the profile: outside
+    // Custom none is left behind.
+    QTest::newRow("Balanced") << Mode::Balanced << "balanced"
+                              << "0";
+    QTest::newRow("G mode") << Mode::G_Mode << "performance"
+                            << "0";
+    QTest::newRow("Custom") << Mode::Custom << "custom"
+                            << "120";
 }
 
 void TestSysfsWmiClient::modesWriteTheirProfile() {
     QFETCH(Mode, mode);
     QFETCH(QString, profile);
+    QFETCH(QString, gpuBoostAfter);
     Laptop laptop;
     FakeSysfs::write(laptop.sysfs.profile(), "quiet");
+    FakeSysfs::write(laptop.sysfs.gpuFan("boost"), "120");
+    FakeSysfs::write(laptop.sysfs.cpuFan("boost"), "60");
 
     QVERIFY(laptop.thermal().setMode(mode));
     QCOMPARE(FakeSysfs::read(laptop.sysfs.profile()), profile.toStdString());
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.gpuFan("boost")), gpuBoostAfter.toStdString());
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.cpuFan("boost")), mode == Mode::Custom ? "60" : "0");
 }
 
 void TestSysfsWmiClient::customIsRefusedWhereTheDriverDoesNotOfferIt() {

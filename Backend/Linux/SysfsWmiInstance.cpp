@@ -194,7 +194,19 @@ std::int64_t SysfsWmiInstance::applyProfile(int modeCode) const {
     // wherever the files come from.
     if (!offersThermalMode(modeCode).value_or(false))
         return REFUSED;
-    return written(SysfsAttribute(_platformProfile / "profile"), PROFILES.at(modeCode));
+    const std::string& profile = PROFILES.at(modeCode);
+    const std::int64_t answer = written(SysfsAttribute(_platformProfile / "profile"), profile);
+    if (answer == DONE && profile != "custom")
+        clearBoosts();
+    return answer;
+}
+
+// The driver keeps each boost and gives every non-zero one back after a sleep, whatever the
+// profile; 0 is what it sets itself while the machine sleeps. A boost that cannot be cleared is
+// no reason to refuse a profile that has been taken.
+void SysfsWmiInstance::clearBoosts() const {
+    for (const auto& [fanId, channel] : _fanChannels)
+        hwmonAttribute("fan", channel, "boost").write("0");
 }
 
 std::int64_t SysfsWmiInstance::setBoost(int fanId, int boost) const {

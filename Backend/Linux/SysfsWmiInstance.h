@@ -39,6 +39,7 @@ private:
     std::optional<std::int64_t> rpmPercent(int fanId) const;
     std::optional<int> sensorOf(int fanId) const;
     std::int64_t applyProfile(int modeCode) const;
+    void clearBoosts() const;
     std::int64_t setBoost(int fanId, int boost) const;
     std::int64_t written(const SysfsAttribute& attribute, const std::string& text) const;
     SysfsAttribute hwmonAttribute(const std::string& prefix, int channel,
