@@ -1,7 +1,7 @@
 // Prints what the hardware layer sees of the vendor's thermal interface: the fans with their
 // sensors, each sensor's temperature and each fan's speed. It only reads; it changes nothing.
-// Exit status: 0 when the vendor class was found, 2 when it is missing, 3 when it cannot be
-// instantiated, 4 when reading it failed.
+// Exit status: 0 when the vendor class was found with its fans, 2 when it is missing, 3 when it
+// cannot be instantiated, 4 when reading it failed, 5 when it reports no fan.
 #include "AWCCThermal.h"
 #include "SystemWmiClient.h"
 
@@ -39,6 +39,10 @@ int main() {
     try {
         AWCCThermal thermal(*makeSystemWmiClient());
         printFans(thermal);
+        if (thermal.fanIds().empty()) {
+            std::cout << "No fan was found: Quorvent would have nothing to watch or cool.\n";
+            return 5;
+        }
         return 0;
     } catch (const NoAWCCWMIClass& failure) {
         std::cout << failure.what() << '\n';

@@ -22,6 +22,9 @@
 
 namespace {
 
+const QString NO_FAN = "The hardware reports no fan, so Quorvent has nothing to watch or cool. "
+                       "quorvent-probe shows what it finds.";
+
 // The advice, then what exactly failed.
 QString withCause(const QString& advice, const LookupFailure& failure) {
     return failure.cause().empty() ? advice
@@ -30,7 +33,12 @@ QString withCause(const QString& advice, const LookupFailure& failure) {
 
 std::unique_ptr<AWCCThermal> reachHardware() {
     try {
-        return std::make_unique<AWCCThermal>();
+        auto thermal = std::make_unique<AWCCThermal>();
+        // Without a fan nothing could be read, and the fail-safe would hold G mode for good
+        // without saying why.
+        if (thermal->fanIds().empty())
+            errorExit("No fan was found.", NO_FAN);
+        return thermal;
     } catch (const NoAWCCWMIClass& failure) {
         errorExit(
             "AWCC WMI class not found in the system.",

@@ -14,13 +14,30 @@ void writeDevice(const std::filesystem::path& device, const Files& files) {
         FakeSysfs::write(device / name, text + "\n");
 }
 
-Files fan(int channel, const std::string& label, int rpm, int max) {
+Files fan(int channel, const std::string& label, int rpm, int max, int follows) {
     const std::string prefix = "fan" + std::to_string(channel) + "_";
-    return {{prefix + "label", label},
-            {prefix + "input", std::to_string(rpm)},
-            {prefix + "min", "0"},
-            {prefix + "max", std::to_string(max)},
-            {prefix + "boost", "0"}};
+    Files files = {{prefix + "label", label},
+                   {prefix + "input", std::to_string(rpm)},
+                   {prefix + "min", "0"},
+                   {prefix + "max", std::to_string(max)},
+                   {prefix + "boost", "0"}};
+    if (follows >= 0)
+        files.emplace("pwm" + std::to_string(channel) + "_auto_channels_temp",
+                      std::to_string(follows));
+    return files;
+}
+
+std::string fanLabel(FakeSysfs::FanLabels labels, bool cpu) {
+    switch (labels) {
+    case FakeSysfs::FanLabels::OneSensor:
+        return cpu ? "Processor Fan" : "Video Fan";
+    case FakeSysfs::FanLabels::Shared:
+        return "Shared Fan";
+    case FakeSysfs::FanLabels::Independent:
+        return "Independent Fan";
+    default:
+        return cpu ? "CPU Fan" : "GPU Fan";
+    }
 }
 
 } // namespace
@@ -34,10 +51,10 @@ FakeSysfs::FakeSysfs(std::filesystem::path root, Layout layout)
                        {"temp1_input", "45000"},
                        {"temp2_label", "GPU"},
                        {"temp2_input", "52000"}};
-        files.merge(fan(layout.gpuFanFirst ? 2 : 1,
-                        layout.fanLabelsOf6_16 ? "Processor Fan" : "CPU Fan", 2100, 5000));
-        files.merge(fan(layout.gpuFanFirst ? 1 : 2,
-                        layout.fanLabelsOf6_16 ? "Video Fan" : "GPU Fan", 2400, 5500));
+        files.merge(fan(layout.gpuFanFirst ? 2 : 1, fanLabel(layout.fanLabels, true), 2100, 5000,
+                        layout.cpuFanFollows));
+        files.merge(fan(layout.gpuFanFirst ? 1 : 2, fanLabel(layout.fanLabels, false), 2400, 5500,
+                        layout.gpuFanFollows));
         writeDevice(hwmon(), files);
     }
     writeDevice(_root / "class/platform-profile/platform-profile-0",

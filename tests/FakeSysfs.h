@@ -9,9 +9,17 @@
 // profile is "performance" and both boosts are 0.
 class FakeSysfs {
 public:
+    // How the driver labels the fans: "CPU Fan" and "GPU Fan" from Linux 6.17; before, by how many
+    // sensors a fan follows: "Processor Fan" and "Video Fan" with one, "Shared Fan" with more,
+    // "Independent Fan" with none.
+    enum class FanLabels { Linux6_17, OneSensor, Shared, Independent };
+
     struct Layout {
-        // Linux 6.16 named the fans "Processor Fan" and "Video Fan".
-        bool fanLabelsOf6_16 = false;
+        FanLabels fanLabels = FanLabels::Linux6_17;
+        // pwmN_auto_channels_temp of the CPU fan and the GPU fan (bit 0 for temp1, the CPU's);
+        // none where negative.
+        int cpuFanFollows = -1;
+        int gpuFanFollows = -1;
         // The firmware may list the GPU fan first.
         bool gpuFanFirst = false;
         bool customOffered = true;

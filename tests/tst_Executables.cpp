@@ -251,6 +251,7 @@ private slots:
     void fatalSituationsShowTheirBoxAndExitOne();
     void simulatedHeatTripsTheFailsafe();
     void programOverTheDriversFiles();
+    void programWithoutFansSaysSoAndExitsOne();
     void everyWayOutLeavesTheFirmwareInControl_data();
     void everyWayOutLeavesTheFirmwareInControl();
     void signalsCausedByFailedWritesAreIgnored_data();
@@ -469,6 +470,24 @@ void TestExecutables::programOverTheDriversFiles() {
     // No boost is left for the driver to give back after the next sleep.
     QCOMPARE(FakeSysfs::read(sysfs.gpuFan("boost")), "0");
     QCOMPARE(FakeSysfs::read(sysfs.cpuFan("boost")), "0");
+}
+
+void TestExecutables::programWithoutFansSaysSoAndExitsOne() {
+    QTemporaryDir folder;
+    const FakeSysfs sysfs(folder.path().toStdString());
+    for (const auto& entry : std::filesystem::directory_iterator(sysfs.hwmon())) {
+        if (entry.path().filename().string().starts_with("fan"))
+            std::filesystem::remove(entry.path());
+    }
+    Program program(QUORVENT_SYSFS, {}, {}, {{"QUORVENT_SYSFS_ROOT", folder.path()}});
+
+    QVERIFY(dismissBox("Oh-oh"));
+    QVERIFY(program.waitForExit());
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(program.err().contains("BOX Oh-oh|No fan was found.|The hardware reports no fan"),
+             qPrintable(program.err()));
+    QCOMPARE(program.out(), "Starting\n");
+    QCOMPARE(FakeSysfs::read(sysfs.profile()), "performance"); // left as it was
 }
 
 void TestExecutables::everyWayOutLeavesTheFirmwareInControl_data() {

@@ -19,6 +19,7 @@ using Mode = AWCCThermal::Mode;
 using Layout = FakeSysfs::Layout;
 Q_DECLARE_METATYPE(Layout)
 Q_DECLARE_METATYPE(Mode)
+Q_DECLARE_METATYPE(AWCCWmiWrapper::FanTable)
 
 namespace {
 
@@ -85,8 +86,8 @@ class TestSysfsWmiClient : public QObject {
     Q_OBJECT
 
 private slots:
-    void findsBothFansByTheirLabels_data();
-    void findsBothFansByTheirLabels();
+    void findsBothFansOnEveryKernel_data();
+    void findsBothFansOnEveryKernel();
     void modesWriteTheirProfile_data();
     void modesWriteTheirProfile();
     void customIsRefusedWhereTheDriverDoesNotOfferIt();
@@ -99,23 +100,42 @@ private slots:
     void failedWritesAreRefusals();
     void writeWithoutRightsSaysWhatToDo();
     void probeReportsFilesFansAndReadings();
+    void probeWithoutFansSaysSoAndExitsFive();
     void probeWithoutDriverExitsTwo();
 };
 
-void TestSysfsWmiClient::findsBothFansByTheirLabels_data() {
+void TestSysfsWmiClient::findsBothFansOnEveryKernel_data() {
+    using Labels = FakeSysfs::FanLabels;
+    using Table = AWCCWmiWrapper::FanTable;
     QTest::addColumn<Layout>("layout");
-    QTest::newRow("Linux 6.17") << Layout{};
-    QTest::newRow("Linux 6.16 fan labels") << Layout{.fanLabelsOf6_16 = true};
-    QTest::newRow("GPU fan listed first") << Layout{.gpuFanFirst = true};
+    QTest::addColumn<Table>("fans");
+    const Table ownUnits = {{0x32, {1}}, {0x33, {6}}};
+    QTest::newRow("Linux 6.17") << Layout{} << ownUnits;
+    QTest::newRow("Linux 6.17, each fan following its unit")
+        << Layout{.cpuFanFollows = 1, .gpuFanFollows = 2} << ownUnits;
+    QTest::newRow("Linux 6.16, one sensor a fan")
+        << Layout{.fanLabels = Labels::OneSensor, .cpuFanFollows = 1, .gpuFanFollows = 2}
+        << ownUnits;
+    QTest::newRow("GPU fan listed first") << Layout{.gpuFanFirst = true} << ownUnits;
+    // Unnamed fans come in the firmware's order, the CPU's first; each follows both sensors.
+    QTest::newRow("Linux 6.15, two sensors a fan")
+        << Layout{.fanLabels = Labels::Shared, .cpuFanFollows = 3, .gpuFanFollows = 3}
+        << Table{{0x32, {1, 6}}, {0x33, {6, 1}}};
+    // A fan that follows no sensor is paired with its own unit, which it cools.
+    QTest::newRow("Linux 6.15, no sensor a fan")
+        << Layout{.fanLabels = Labels::Independent, .cpuFanFollows = 0, .gpuFanFollows = 0}
+        << ownUnits;
+    QTest::newRow("labels of another kernel, no word on sensors")
+        << Layout{.fanLabels = Labels::Shared} << ownUnits;
 }
 
-void TestSysfsWmiClient::findsBothFansByTheirLabels() {
+void TestSysfsWmiClient::findsBothFansOnEveryKernel() {
     QFETCH(Layout, layout);
+    QFETCH(AWCCWmiWrapper::FanTable, fans);
     Laptop laptop(layout);
     AWCCThermal& thermal = laptop.thermal();
 
-    const AWCCWmiWrapper::FanTable expected = {{0x32, {1}}, {0x33, {6}}};
-    QCOMPARE(thermal.fanTable(), expected);
+    QCOMPARE(thermal.fanTable(), fans);
     QCOMPARE(thermal.getFanRelatedTemp(AWCCThermal::CPUFanIdx), 45);
     QCOMPARE(thermal.getFanRelatedTemp(AWCCThermal::GPUFanIdx), 52);
     QCOMPARE(thermal.getFanRPM(AWCCThermal::CPUFanIdx), 2100);
@@ -341,6 +361,23 @@ void TestSysfsWmiClient::probeReportsFilesFansAndReadings() {
                                "Sensor 6: 52 C\n"
                                "Fan 50: 2100 RPM\n"
                                "Fan 51: 2400 RPM\n");
+}
+
+// A driver that lists no fan (a kernel whose files this client does not know): the probe shows
+// what it found and fails, instead of a window whose fail-safe would hold G mode for good.
+void TestSysfsWmiClient::probeWithoutFansSaysSoAndExitsFive() {
+    Laptop laptop;
+    for (const auto& entry : std::filesystem::directory_iterator(laptop.sysfs.hwmon())) {
+        if (entry.path().filename().string().starts_with("fan"))
+            std::filesystem::remove(entry.path());
+    }
+    const ProbeRun probe(laptop.folder.path());
+
+    QCOMPARE(probe.status, 5);
+    QVERIFY2(probe.output.contains("  temp2_label: GPU\n"), qPrintable(probe.output));
+    QVERIFY2(probe.output.endsWith("Fans: 0\nNo fan was found: Quorvent would have nothing to "
+                                   "watch or cool.\n"),
+             qPrintable(probe.output));
 }
 
 void TestSysfsWmiClient::probeWithoutDriverExitsTwo() {

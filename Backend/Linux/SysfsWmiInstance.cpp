@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -21,20 +22,23 @@ constexpr int GPU_FAN = 0x33;
 constexpr int CPU_SENSOR = 1;
 constexpr int GPU_SENSOR = 6;
 
-// The driver's labels: sensors by the vendor's sensor id, fans by the vendor's fan id (Linux 6.16
-// named the fans "Processor Fan" and "Video Fan").
+// The driver's labels: sensors by the vendor's sensor id, fans by the vendor's fan id where the
+// label names the fan (Linux 6.15 and 6.16 name a fan with one sensor "Processor Fan" or "Video
+// Fan", and others "Shared Fan" or "Independent Fan").
 const std::map<std::string, int> SENSOR_LABELS = {{"CPU", CPU_SENSOR}, {"GPU", GPU_SENSOR}};
 const std::map<std::string, int> FAN_LABELS = {
     {"CPU Fan", CPU_FAN}, {"Processor Fan", CPU_FAN}, {"GPU Fan", GPU_FAN}, {"Video Fan", GPU_FAN}};
-// The firmware does not tell the kernel which sensors a fan follows; each fan has its chip's.
+// Fans whose label does not name them, in the driver's channel order, which is the firmware's.
+constexpr int FANS_IN_FIRMWARE_ORDER[] = {CPU_FAN, GPU_FAN};
+// Each fan's own unit, the first of its sensors, and all of them where the driver does not say.
 const std::map<int, int> FAN_SENSORS = {{CPU_FAN, CPU_SENSOR}, {GPU_FAN, GPU_SENSOR}};
 
 const std::map<int, std::string> PROFILES = {
     {0x00, "custom"}, {0x97, "balanced"}, {0xAB, "performance"}};
 
-// The N of a file named PREFIX N "_label", if `name` is one.
-std::optional<int> labelChannel(const std::string& name, const std::string& prefix) {
-    const std::string suffix = "_label";
+// The N of a file named PREFIX N SUFFIX, if `name` is one.
+std::optional<int> channelOf(const std::string& name, const std::string& prefix,
+                             const std::string& suffix) {
     if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
         !name.ends_with(suffix))
         return std::nullopt;
@@ -53,7 +57,7 @@ std::map<int, int> channelsByLabel(const std::filesystem::path& hwmon, const std
     std::map<int, int> channels;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(hwmon, error)) {
-        const std::optional<int> channel = labelChannel(entry.path().filename(), prefix);
+        const std::optional<int> channel = channelOf(entry.path().filename(), prefix, "_label");
         if (!channel)
             continue;
         const std::optional<std::string> label = SysfsAttribute(entry.path()).read();
@@ -61,6 +65,30 @@ std::map<int, int> channelsByLabel(const std::filesystem::path& hwmon, const std
             channels.emplace(known->second, *channel);
     }
     return channels;
+}
+
+// The N of every file PREFIX N "_input", in order.
+std::set<int> inputChannels(const std::filesystem::path& hwmon, const std::string& prefix) {
+    std::set<int> channels;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(hwmon, error)) {
+        if (const auto channel = channelOf(entry.path().filename(), prefix, "_input"))
+            channels.insert(*channel);
+    }
+    return channels;
+}
+
+// Fan channels by fan id: by label where the label names the fan, otherwise in channel order.
+std::map<int, int> fanChannels(const std::filesystem::path& hwmon) {
+    std::map<int, int> fans = channelsByLabel(hwmon, "fan", FAN_LABELS);
+    std::set<int> unnamed = inputChannels(hwmon, "fan");
+    for (const auto& [fanId, channel] : fans)
+        unnamed.erase(channel);
+    for (const int fanId : FANS_IN_FIRMWARE_ORDER) {
+        if (!fans.contains(fanId) && !unnamed.empty())
+            fans.emplace(fanId, unnamed.extract(unnamed.begin()).value());
+    }
+    return fans;
 }
 
 bool offers(const std::string& choices, const std::string& profile) {
@@ -87,7 +115,7 @@ SysfsWmiInstance::SysfsWmiInstance(std::filesystem::path hwmon,
                                    std::filesystem::path platformProfile)
     : _hwmon(std::move(hwmon)), _platformProfile(std::move(platformProfile)),
       _temperatureChannels(channelsByLabel(_hwmon, "temp", SENSOR_LABELS)),
-      _fanChannels(channelsByLabel(_hwmon, "fan", FAN_LABELS)) {}
+      _fanChannels(fanChannels(_hwmon)) {}
 
 bool SysfsWmiInstance::hasMethod(const std::string& name) const {
     return name == "Thermal_Information" || name == "GetFanSensors" || name == "Thermal_Control";
@@ -123,11 +151,11 @@ std::int64_t SysfsWmiInstance::information(int operation, int id) const {
 }
 
 std::int64_t SysfsWmiInstance::fanSensors(int operation, int fanId, int index) const {
-    const std::optional<int> sensor = sensorOf(fanId);
+    const std::vector<int> sensors = sensorsOf(fanId);
     if (operation == 1)
-        return sensor ? 1 : 0;
-    if (operation == 2 && sensor && index == 0)
-        return *sensor;
+        return static_cast<std::int64_t>(sensors.size());
+    if (operation == 2 && index >= 0 && static_cast<std::size_t>(index) < sensors.size())
+        return sensors[static_cast<std::size_t>(index)];
     return FAILURE;
 }
 
@@ -171,12 +199,24 @@ std::optional<std::int64_t> SysfsWmiInstance::rpmPercent(int fanId) const {
     return *speed * 100 / *top;
 }
 
-std::optional<int> SysfsWmiInstance::sensorOf(int fanId) const {
-    const auto sensor = FAN_SENSORS.find(fanId);
-    if (!_fanChannels.contains(fanId) || sensor == FAN_SENSORS.end() ||
-        !_temperatureChannels.contains(sensor->second))
-        return std::nullopt;
-    return sensor->second;
+// The sensors whose temperature channels pwmN_auto_channels_temp names (bit 0 is temp1), the
+// fan's own unit first; where the driver names none, or has no such file, the own unit alone.
+std::vector<int> SysfsWmiInstance::sensorsOf(int fanId) const {
+    const auto channel = _fanChannels.find(fanId);
+    const auto own = FAN_SENSORS.find(fanId);
+    if (channel == _fanChannels.end() || own == FAN_SENSORS.end())
+        return {};
+    const std::int64_t followed =
+        hwmonAttribute("pwm", channel->second, "auto_channels_temp").readInteger().value_or(0);
+    std::vector<int> sensors;
+    for (const auto& [sensorId, tempChannel] : _temperatureChannels) {
+        const bool named =
+            tempChannel >= 1 && tempChannel <= 63 && (followed >> (tempChannel - 1) & 1) != 0;
+        const bool follows = followed != 0 ? named : sensorId == own->second;
+        if (follows)
+            sensors.insert(sensorId == own->second ? sensors.begin() : sensors.end(), sensorId);
+    }
+    return sensors;
 }
 
 std::optional<bool> SysfsWmiInstance::offersThermalMode(int modeCode) const {

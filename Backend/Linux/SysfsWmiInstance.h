@@ -37,7 +37,7 @@ private:
     std::optional<std::int64_t> temperature(int sensorId) const;
     std::optional<std::int64_t> rpm(int fanId) const;
     std::optional<std::int64_t> rpmPercent(int fanId) const;
-    std::optional<int> sensorOf(int fanId) const;
+    std::vector<int> sensorsOf(int fanId) const;
     std::int64_t applyProfile(int modeCode) const;
     void clearBoosts() const;
     std::int64_t setBoost(int fanId, int boost) const;
