@@ -348,7 +348,7 @@ void TestExecutables::productWithoutVendorClassExplainsAndExits() {
     Program product(QUORVENT);
 
     QVERIFY(!waitForWindow("Oh-oh").isEmpty());
-    QVERIFY(product.waitForOutput("Quorvent needs Linux 6.16 or later with the alienware-wmi "
+    QVERIFY(product.waitForOutput("Quorvent needs Linux 6.15 or later with the alienware-wmi "
                                   "driver loaded."));
     QCOMPARE(product.process.state(), QProcess::Running); // waits for the user
     // One controller per machine: root's lock lies where every user's start looks for it.

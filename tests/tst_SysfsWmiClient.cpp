@@ -221,7 +221,7 @@ void TestSysfsWmiClient::missingDriverFilesAreNamed() {
 
     const QString expected =
         missing.arg(laptop.folder.path()) +
-        " Quorvent needs Linux 6.16 or later with the alienware-wmi driver loaded.\n";
+        " Quorvent needs Linux 6.15 or later with the alienware-wmi driver loaded.\n";
     QCOMPARE(QString::fromStdString(capture.text()), expected);
 }
 
@@ -389,7 +389,7 @@ void TestSysfsWmiClient::probeWithoutDriverExitsTwo() {
     QVERIFY2(output.startsWith("hwmon device: none named alienware_wmi in " + laptop.folder.path() +
                                "/class/hwmon\n"),
              qPrintable(output));
-    QVERIFY2(output.endsWith(" Quorvent needs Linux 6.16 or later with the alienware-wmi driver "
+    QVERIFY2(output.endsWith(" Quorvent needs Linux 6.15 or later with the alienware-wmi driver "
                              "loaded.\nAWCC WMI class not found in the system\n"),
              qPrintable(output));
 }

@@ -11,7 +11,7 @@
 namespace {
 
 const std::string DRIVER_NEEDED =
-    "Quorvent needs Linux 6.16 or later with the alienware-wmi driver loaded.";
+    "Quorvent needs Linux 6.15 or later with the alienware-wmi driver loaded.";
 
 // One of the driver's two devices: where its class lists it, what it is, the name it gives.
 struct DriverDevice {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// The vendor class as the kernel's alienware-wmi driver (Linux 6.16 and later) shows it in sysfs
+// The vendor class as the kernel's alienware-wmi driver (Linux 6.15 and later) shows it in sysfs
 // under `sysfsRoot`: its hwmon device and its platform profile.
 class SysfsWmiClient : public WmiClient {
 public:

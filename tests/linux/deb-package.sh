@@ -73,7 +73,7 @@ probe_says_no_driver() {
     local output status=0
     output=$("$1") || status=$?
     [[ $status -eq 2 ]] || fail "$1 exited with $status, not 2: $output"
-    [[ $output == *"Quorvent needs Linux 6.16 or later with the alienware-wmi driver loaded."* ]] ||
+    [[ $output == *"Quorvent needs Linux 6.15 or later with the alienware-wmi driver loaded."* ]] ||
         fail "$1 said: $output"
 }
 
