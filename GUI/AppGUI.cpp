@@ -144,6 +144,9 @@ int runApp() {
                                                     instanceLockPlace(hardware.sharedByAllUsers));
         if (!instance->claim()) {
             std::cerr << instance->runningInstance().toStdString() << std::endl;
+            // No window of this user's comes up: a box says why.
+            if (instance->runsForAnotherUser())
+                alert("Quorvent", instance->runningInstance());
             return 0;
         }
     } catch (const InstanceLock::Untrusted& failure) {

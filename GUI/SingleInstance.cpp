@@ -90,6 +90,7 @@ bool SingleInstance::claim() {
 void SingleInstance::describeRunningInstance() {
     const InstanceLock::Holder holder = _lock.holder();
     if (isOtherUser(holder)) {
+        _forAnotherUser = true;
         _runningInstance = "Quorvent is already running for " + userName(*holder.uid) +
                            processText(holder.pid) + "; it controls the fans for the whole machine";
         return;

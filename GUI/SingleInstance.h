@@ -35,6 +35,8 @@ public:
     bool claim();
     // For a start that found the hardware held: who holds it, and whether its window was shown.
     QString runningInstance() const { return _runningInstance; }
+    // Whether that instance is another user's, whose window this start cannot show.
+    bool runsForAnotherUser() const { return _forAnotherUser; }
 
 signals:
     // A later start of the program asked this one to show itself.
@@ -53,4 +55,5 @@ private:
     QElapsedTimer _sinceShown;
     QTimer _pendingShow;
     QString _runningInstance;
+    bool _forAnotherUser = false;
 };

@@ -186,7 +186,9 @@ void TestSingleInstance::aLiveHolderOfAnotherUserIsNamed() {
 
     const std::string said = asUser(NOBODY, NOBODY, [&place] {
         SingleInstance nobody("quorvent", place);
-        return nobody.claim() ? std::string("claimed") : nobody.runningInstance().toStdString();
+        if (nobody.claim() || !nobody.runsForAnotherUser())
+            return std::string("claimed, or taken for this user's");
+        return nobody.runningInstance().toStdString();
     });
 
     QCOMPARE(QString::fromStdString(said),
