@@ -51,10 +51,12 @@ FakeSysfs::FakeSysfs(std::filesystem::path root, Layout layout)
                        {"temp1_input", "45000"},
                        {"temp2_label", "GPU"},
                        {"temp2_input", "52000"}};
-        files.merge(fan(layout.gpuFanFirst ? 2 : 1, fanLabel(layout.fanLabels, true), 2100, 5000,
-                        layout.cpuFanFollows));
-        files.merge(fan(layout.gpuFanFirst ? 1 : 2, fanLabel(layout.fanLabels, false), 2400, 5500,
-                        layout.gpuFanFollows));
+        if (layout.fans) {
+            files.merge(fan(layout.gpuFanFirst ? 2 : 1, fanLabel(layout.fanLabels, true), 2100,
+                            5000, layout.cpuFanFollows));
+            files.merge(fan(layout.gpuFanFirst ? 1 : 2, fanLabel(layout.fanLabels, false), 2400,
+                            5500, layout.gpuFanFollows));
+        }
         writeDevice(hwmon(), files);
     }
     writeDevice(_root / "class/platform-profile/platform-profile-0",

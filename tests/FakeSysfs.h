@@ -23,6 +23,8 @@ public:
         // The firmware may list the GPU fan first.
         bool gpuFanFirst = false;
         bool customOffered = true;
+        // A kernel whose driver shows the temperatures but no fan.
+        bool fans = true;
         bool hwmonDevice = true;
         bool platformProfile = true;
     };

@@ -474,11 +474,7 @@ void TestExecutables::programOverTheDriversFiles() {
 
 void TestExecutables::programWithoutFansSaysSoAndExitsOne() {
     QTemporaryDir folder;
-    const FakeSysfs sysfs(folder.path().toStdString());
-    for (const auto& entry : std::filesystem::directory_iterator(sysfs.hwmon())) {
-        if (entry.path().filename().string().starts_with("fan"))
-            std::filesystem::remove(entry.path());
-    }
+    const FakeSysfs sysfs(folder.path().toStdString(), FakeSysfs::Layout{.fans = false});
     Program program(QUORVENT_SYSFS, {}, {}, {{"QUORVENT_SYSFS_ROOT", folder.path()}});
 
     QVERIFY(dismissBox("Oh-oh"));

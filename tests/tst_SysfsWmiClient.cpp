@@ -366,11 +366,7 @@ void TestSysfsWmiClient::probeReportsFilesFansAndReadings() {
 // A driver that lists no fan (a kernel whose files this client does not know): the probe shows
 // what it found and fails, instead of a window whose fail-safe would hold G mode for good.
 void TestSysfsWmiClient::probeWithoutFansSaysSoAndExitsFive() {
-    Laptop laptop;
-    for (const auto& entry : std::filesystem::directory_iterator(laptop.sysfs.hwmon())) {
-        if (entry.path().filename().string().starts_with("fan"))
-            std::filesystem::remove(entry.path());
-    }
+    Laptop laptop(Layout{.fans = false});
     const ProbeRun probe(laptop.folder.path());
 
     QCOMPARE(probe.status, 5);
