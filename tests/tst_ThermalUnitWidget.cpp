@@ -122,9 +122,11 @@ void TestThermalUnitWidget::spacedMovesGiveOneCallbackHalfASecondAfterTheLast() 
     panel.widget.speedSliderChanged([&] { callbacks.append(clock.elapsed()); });
 
     // A person dragging the slider: a move every 200 ms, for longer than the delay.
+    // Each move's time is taken before it: the delay starts while the slider takes the value,
+    // which a slow build may take a while to do.
     for (const int value : {10, 20, 30, 40, 50}) {
-        panel.slider()->setValue(value);
         moves.append(clock.elapsed());
+        panel.slider()->setValue(value);
         QTest::qWait(200);
     }
     QTRY_VERIFY_WITH_TIMEOUT(!callbacks.isEmpty() && !panel.debounce()->isActive(), 5000);
