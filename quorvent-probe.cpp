@@ -34,6 +34,8 @@ void printFans(AWCCThermal& thermal) {
 } // namespace
 
 int main() {
+    // In the words of the platform: the vendor's WMI class on Windows, the driver on Linux.
+    const std::string reachedThrough = systemHardware().interfaceName;
     for (const std::string& line : systemHardwareReport())
         std::cout << line << '\n';
     try {
@@ -44,14 +46,14 @@ int main() {
             return 5;
         }
         return 0;
-    } catch (const NoAWCCWMIClass& failure) {
-        std::cout << failure.what() << '\n';
+    } catch (const NoAWCCWMIClass&) {
+        std::cout << reachedThrough << " not found in the system\n";
         return 2;
-    } catch (const CannotInstAWCCWMI& failure) {
-        std::cout << failure.what() << '\n';
+    } catch (const CannotInstAWCCWMI&) {
+        std::cout << "Couldn't instantiate " << reachedThrough << '\n';
         return 3;
     } catch (const std::exception& failure) {
-        std::cout << "Reading the AWCC WMI class failed: " << failure.what() << '\n';
+        std::cout << "Reading the " << reachedThrough << " failed: " << failure.what() << '\n';
         return 4;
     }
 }

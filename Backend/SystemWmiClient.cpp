@@ -21,6 +21,10 @@ std::unique_ptr<WmiClient> makeSystemWmiClient() {
 std::vector<std::string> systemHardwareReport() {
     return SysfsWmiClient().report();
 }
+
+SystemHardware systemHardware() {
+    return {"quorvent", true, LINUX_DRIVER};
+}
 #else
 #include "UnavailableWmiClient.h"
 
@@ -33,6 +37,8 @@ std::vector<std::string> systemHardwareReport() {
 }
 #endif
 
+#ifndef __linux__
 SystemHardware systemHardware() {
     return {"quorvent", true};
 }
+#endif

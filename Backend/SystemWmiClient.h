@@ -12,9 +12,11 @@ std::unique_ptr<WmiClient> makeSystemWmiClient();
 
 // The hardware behind that client, which one controller at a time may hold: `name` tells it from
 // other hardware; the machine's own is shared by all its users, a simulated laptop is one user's.
+// `interfaceName` is what a person is told the program reaches it through.
 struct SystemHardware {
     std::string name;
     bool sharedByAllUsers;
+    std::string interfaceName = "AWCC WMI class";
 };
 SystemHardware systemHardware();
 

@@ -31,7 +31,10 @@ QString withCause(const QString& advice, const LookupFailure& failure) {
                                    : advice + "\n\n" + QString::fromStdString(failure.cause());
 }
 
+// Told in the words of the platform: the vendor's WMI class on Windows, the kernel's driver on
+// Linux.
 std::unique_ptr<AWCCThermal> reachHardware() {
+    const QString reachedThrough = QString::fromStdString(systemHardware().interfaceName);
     try {
         auto thermal = std::make_unique<AWCCThermal>();
         // Without a fan nothing could be read, and the fail-safe would hold G mode for good
@@ -41,15 +44,15 @@ std::unique_ptr<AWCCThermal> reachHardware() {
         return thermal;
     } catch (const NoAWCCWMIClass& failure) {
         errorExit(
-            "AWCC WMI class not found in the system.",
+            reachedThrough + " not found in the system.",
             withCause("You don't have some drivers installed or your system is not supported.",
                       failure));
     } catch (const CannotInstAWCCWMI& failure) {
-        errorExit("Couldn't instantiate AWCC WMI class.",
+        errorExit("Couldn't instantiate " + reachedThrough + ".",
                   withCause("Make sure you're running as Admin.", failure));
     } catch (const std::exception& failure) {
-        // The vendor class was found but failed while its fans were being discovered.
-        errorExit("Couldn't read the fans of the AWCC WMI class.", failure.what());
+        // The vendor interface was found but failed while its fans were being discovered.
+        errorExit("Couldn't read the fans of the " + reachedThrough + ".", failure.what());
     }
 }
 

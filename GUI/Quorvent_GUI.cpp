@@ -150,7 +150,9 @@ bool Quorvent_GUI::setFanSpeed(ThermalUnitWidget* panel, const QString& fan, int
 }
 
 void Quorvent_GUI::updateFanSpeed() {
-    if (_modeSwitch->getChecked() != ThermalMode::Custom)
+    // After a sleep the firmware may have left Custom: the next cycle puts Custom into force again
+    // and then sends the boosts.
+    if (_modeSwitch->getChecked() != ThermalMode::Custom || sleptSinceLastCycle())
         return;
     const bool gpuTaken = setFanSpeed(_thermalGPU, "GPU", _thermalGPU->getSpeedSlider());
     const bool cpuTaken = setFanSpeed(_thermalCPU, "CPU", _thermalCPU->getSpeedSlider());
@@ -238,11 +240,14 @@ void Quorvent_GUI::reapplySettings() {
         updateFanSpeed();
 }
 
+bool Quorvent_GUI::sleptSinceLastCycle() const {
+    return _lastCycle && _clock() - *_lastCycle > RESUME_GAP;
+}
+
 void Quorvent_GUI::noticeSleep() {
-    const std::chrono::milliseconds now = _clock();
-    if (_lastCycle && now - *_lastCycle > RESUME_GAP)
+    if (sleptSinceLastCycle())
         _modeInForce.reset();
-    _lastCycle = now;
+    _lastCycle = _clock();
 }
 
 void Quorvent_GUI::updateOutput() {

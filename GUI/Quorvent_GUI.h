@@ -103,6 +103,7 @@ private:
     bool fallBackFrom(const QString& refused);
     [[noreturn]] void quitOnRefusedMode(const QString& refused);
     void applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp);
+    bool sleptSinceLastCycle() const;
     void noticeSleep();
     // Runs a hardware request; a failure inside the WMI layer counts as `onFailure`, so that it
     // never leaves an event handler.

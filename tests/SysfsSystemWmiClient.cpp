@@ -19,7 +19,7 @@ std::unique_ptr<WmiClient> makeSystemWmiClient() {
 }
 
 SystemHardware systemHardware() {
-    return {"quorvent-sysfs", false};
+    return {"quorvent-sysfs", false, LINUX_DRIVER};
 }
 
 std::vector<std::string> systemHardwareReport() {

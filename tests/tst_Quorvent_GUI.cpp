@@ -173,6 +173,7 @@ private slots:
     void refusedBalancedAtReleaseFallsBackToGMode();
     void afterSleepTheModeAndBoostsAreAppliedAgain_data();
     void afterSleepTheModeAndBoostsAreAppliedAgain();
+    void aSliderMovedBeforeASleepWaitsForCustomAgain();
     void rightClickShowsAbout();
     void trayRestoresAndExits();
     void withoutTrayMinimisingKeepsTheWindow();
@@ -614,6 +615,29 @@ void TestQuorvent_GUI::afterSleepTheModeAndBoostsAreAppliedAgain() {
 
     QVERIFY(laptop.controlCalls() == expected);
     QCOMPARE(app.slider(GPU)->value(), button == "Custom" ? 100 : 60);
+}
+
+// A slider moved just before a sleep: its boosts wait for Custom to be put into force again.
+void TestQuorvent_GUI::aSliderMovedBeforeASleepWaitsForCustomAgain() {
+    std::chrono::milliseconds now{1'000'000};
+    Laptop laptop;
+    App app(laptop, [&now] { return now; });
+    app.window->show();
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+    laptop.instance->calls.clear();
+
+    app.slider(GPU)->setValue(100);
+    now += std::chrono::minutes(10);
+    QTest::qWait(2 * ThermalUnitWidget::DEBOUNCE_MS);
+
+    app.window->updateOutput();
+
+    // The reading timer may have come first; either way Custom comes before any boost.
+    const std::vector<Call> sent = laptop.controlCalls();
+    QVERIFY(sent.size() >= 3);
+    QVERIFY((
+        std::vector<Call>(sent.begin(), sent.begin() + 3) ==
+        std::vector<Call>{{CONTROL, CUSTOM}, {CONTROL, boost(51, 100)}, {CONTROL, boost(50, 60)}}));
 }
 
 void TestQuorvent_GUI::rightClickShowsAbout() {

@@ -386,7 +386,7 @@ void TestSysfsWmiClient::probeWithoutDriverExitsTwo() {
                                "/class/hwmon\n"),
              qPrintable(output));
     QVERIFY2(output.endsWith(" Quorvent needs Linux 6.15 or later with the alienware-wmi driver "
-                             "loaded.\nAWCC WMI class not found in the system\n"),
+                             "loaded.\nalienware-wmi driver not found in the system\n"),
              qPrintable(output));
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// What a person is told the program reaches the laptop through on Linux.
+inline const std::string LINUX_DRIVER = "alienware-wmi driver";
+
 // The vendor class as the kernel's alienware-wmi driver (Linux 6.15 and later) shows it in sysfs
 // under `sysfsRoot`: its hwmon device and its platform profile.
 class SysfsWmiClient : public WmiClient {
