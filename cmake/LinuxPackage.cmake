@@ -13,6 +13,27 @@ install(FILES icons/gaugeIcon.png RENAME quorvent.png
 install(FILES linux/70-quorvent.rules DESTINATION lib/udev/rules.d)
 install(FILES linux/quorvent-tmpfiles.conf RENAME quorvent.conf DESTINATION lib/tmpfiles.d)
 
+# The package's documents: its copyright, its changelog and a manual page for each program,
+# compressed as Debian's policy asks.
+set(package_docs ${CMAKE_BINARY_DIR}/package-docs)
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/quorvent)
+# quorvent_gzip(SOURCE NAME): SOURCE compressed into package-docs/NAME.gz when it changes.
+function(quorvent_gzip source name)
+    add_custom_command(OUTPUT ${package_docs}/${name}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${package_docs}
+        COMMAND sh -c "gzip -9n -c '${source}' > '${package_docs}/${name}.gz'"
+        DEPENDS ${source} VERBATIM)
+    set_property(GLOBAL APPEND PROPERTY quorvent_package_docs ${package_docs}/${name}.gz)
+endfunction()
+quorvent_gzip(${PROJECT_SOURCE_DIR}/linux/changelog changelog)
+foreach(program quorvent quorvent-demo quorvent-probe)
+    quorvent_gzip(${PROJECT_SOURCE_DIR}/linux/${program}.1 ${program}.1)
+    install(FILES ${package_docs}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+get_property(gzipped GLOBAL PROPERTY quorvent_package_docs)
+add_custom_target(package-docs ALL DEPENDS ${gzipped})
+install(FILES ${package_docs}/changelog.gz linux/copyright DESTINATION ${doc_dir})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvent)
 set(CPACK_PACKAGE_VENDOR Quorvent)
@@ -20,6 +41,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Quorvent developers <quorvent@quorvent.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Temperatures, fan speeds and thermal mode of the Dell G15 5515")
+# The extended description, in lines that fit Debian's 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Quorvent shows the GPU and CPU temperatures and fan speeds of a Dell G15"
+    "5515, switches its thermal mode (Balanced, G mode with the fans on maximum,"
+    "Custom with a boost per fan) and forces G mode when a temperature reaches its"
+    "limit or cannot be read. It keeps both temperatures in a tray icon and puts"
+    "the laptop back into Balanced when it ends, however it ends."
+    "It reaches the laptop through the kernel's alienware-wmi driver (Linux 6.15"
+    "or later); the package lets the members of the quorvent group use the"
+    "driver's thermal controls, and keeps one Quorvent per machine.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

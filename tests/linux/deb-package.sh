@@ -39,10 +39,20 @@ contents() {
         ./usr/share/icons/hicolor/scalable/apps/quorvent.svg \
         ./usr/share/icons/hicolor/256x256/apps/quorvent.png \
         ./usr/lib/udev/rules.d/70-quorvent.rules \
-        ./usr/lib/tmpfiles.d/quorvent.conf; do
+        ./usr/lib/tmpfiles.d/quorvent.conf \
+        ./usr/share/doc/quorvent/copyright ./usr/share/doc/quorvent/changelog.gz \
+        ./usr/share/man/man1/quorvent.1.gz ./usr/share/man/man1/quorvent-demo.1.gz \
+        ./usr/share/man/man1/quorvent-probe.1.gz; do
         grep -qx -- "-rw-r--r-- $file" <<<"$listing" || fail "no $file"
     done
-    pass "binaries, desktop entry, icons, udev rule and tmpfiles.d entry in place"
+    pass "binaries, desktop entry, icons, udev rule, tmpfiles.d entry, copyright, changelog and" \
+        "manual pages in place"
+
+    # Every tag lintian has, informational ones included, is shown; an error or a warning fails.
+    lintian --display-info --fail-on error,warning "$deb" 2>&1 | grep -v "running with root" ||
+        true
+    lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian: errors or warnings"
+    pass "lintian: no error or warning"
 
     [[ $(dpkg-deb -f "$deb" Package) == quorvent ]] || fail "package name"
     [[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]] ||
