@@ -115,6 +115,10 @@ bool AWCCThermal::setMode(Mode mode) {
     return _awcc->ApplyThermalMode(mode);
 }
 
+Reading AWCCThermal::getModeCode() {
+    return _awcc->GetCurrentThermalMode();
+}
+
 bool AWCCThermal::offersMode(Mode mode) const {
     return _awcc->OffersThermalMode(mode);
 }

@@ -57,6 +57,8 @@ public:
     Reading getFanRPM(int fanIdx);
     bool setFanSpeed(int fanIdx, int speed);
     bool setMode(Mode mode);
+    // The code of the mode the firmware is in, whoever put it there.
+    Reading getModeCode();
     // Whether the mode can be asked for at all: false where the hardware says it lacks it.
     bool offersMode(Mode mode) const;
 

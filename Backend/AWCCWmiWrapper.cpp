@@ -10,7 +10,7 @@ const std::string THERMAL_INFORMATION = "Thermal_Information";
 const std::string GET_FAN_SENSORS = "GetFanSensors";
 const std::string THERMAL_CONTROL = "Thermal_Control";
 
-enum InformationOp { SensorTemperature = 4, FanRPM = 5, FanRPMPercent = 6 };
+enum InformationOp { SensorTemperature = 4, FanRPM = 5, FanRPMPercent = 6, CurrentMode = 0x0B };
 enum FanSensorsOp { SensorCount = 1, SensorId = 2 };
 enum ControlOp { ApplyMode = 1, AddonSpeed = 2 };
 
@@ -86,6 +86,10 @@ Reading AWCCWmiWrapper::GetFanRelatdSensorsById(int fanId, int sensorIndex) {
     if (!isFanId(fanId))
         return std::nullopt;
     return _call(GET_FAN_SENSORS, pack(SensorId, fanId, sensorIndex));
+}
+
+Reading AWCCWmiWrapper::GetCurrentThermalMode() {
+    return _call(THERMAL_INFORMATION, pack(CurrentMode, 0));
 }
 
 bool AWCCWmiWrapper::ApplyThermalMode(ThermalMode mode) {

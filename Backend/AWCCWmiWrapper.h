@@ -29,6 +29,8 @@ public:
     Reading GetFanRPMPercent(int fanId);
     Reading GetFanRelatedSensorsCountById(int fanId);
     Reading GetFanRelatdSensorsById(int fanId, int sensorIndex);
+    // The code of the thermal mode the firmware is in: a ThermalMode's, or another profile's.
+    Reading GetCurrentThermalMode();
     // Throws std::invalid_argument for a value that is no member of ThermalMode.
     bool ApplyThermalMode(ThermalMode mode);
     bool SetAddonSpeedPercent(int fanId, int speed);

@@ -250,12 +250,36 @@ void Quorvent_GUI::noticeSleep() {
     _lastCycle = _clock();
 }
 
+std::optional<int> Quorvent_GUI::firmwareModeCode() {
+    const Reading code = guarded<Reading>([this] { return _awcc.getModeCode(); }, std::nullopt);
+    return code ? std::optional(static_cast<int>(*code)) : std::nullopt;
+}
+
+void Quorvent_GUI::followFirmwareMode() {
+    const auto inForce =
+        _modeInForce ? thermalModeFromName(_modeInForce->toStdString()) : std::nullopt;
+    if (!inForce || !_firmwareModeReadable)
+        return;
+    const std::optional<int> firmware = firmwareModeCode();
+    if (!firmware || *firmware == static_cast<int>(*inForce))
+        return;
+    const std::string_view named = thermalModeName(static_cast<AWCCThermal::Mode>(*firmware));
+    log("Mode changed outside Quorvent: " +
+        (named.empty() ? QString::number(*firmware) : QString::fromUtf8(named)));
+    reapplySettings();
+    // A firmware that names another mode right after taking this one is not read right: its word
+    // is no longer taken, or the mode would be sent again every second.
+    if (_modeInForce && firmwareModeCode() != static_cast<int>(*inForce))
+        _firmwareModeReadable = false;
+}
+
 void Quorvent_GUI::updateOutput() {
     noticeSleep();
     if (_modeInForce != _modeSwitch->getChecked())
         reapplySettings();
     else if (_boostRefused)
         updateFanSpeed();
+    followFirmwareMode();
 
     const auto read = [this](Reading (AWCCThermal::*request)(int), int fanIdx) {
         return guarded<Reading>([this, request, fanIdx] { return (_awcc.*request)(fanIdx); },

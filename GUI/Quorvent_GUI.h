@@ -104,6 +104,10 @@ private:
     [[noreturn]] void quitOnRefusedMode(const QString& refused);
     void applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp);
     bool sleptSinceLastCycle() const;
+    std::optional<int> firmwareModeCode();
+    // Puts the mode in force back when another program (a desktop's power daemon, the vendor's
+    // software) has changed it, once a cycle at most.
+    void followFirmwareMode();
     void noticeSleep();
     // Runs a hardware request; a failure inside the WMI layer counts as `onFailure`, so that it
     // never leaves an event handler.
@@ -128,6 +132,7 @@ private:
     int _refusedFailsafeAttempts = 0;
     // A boost was refused in Custom: the next cycle sends the boosts again.
     bool _boostRefused = false;
+    bool _firmwareModeReadable = true;
     // Why the hardware layer failed on a mode, by mode, for the box that ends the program.
     QMap<QString, QString> _modeFailures;
     bool _released = false;

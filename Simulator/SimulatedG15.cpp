@@ -97,7 +97,9 @@ CoolingUnit* SimulatedG15::unitOfSensor(int sensorId) {
 }
 
 std::int64_t SimulatedG15::thermalInformation(int operation, int id) {
-    enum { SensorTemperature = 4, FanRPM = 5, FanRPMPercent = 6 };
+    enum { SensorTemperature = 4, FanRPM = 5, FanRPMPercent = 6, CurrentMode = 0x0B };
+    if (operation == CurrentMode)
+        return _modeCode;
     if (operation == SensorTemperature) {
         const CoolingUnit* unit = unitOfSensor(id);
         return unit ? rounded(unit->temperature()) : FAILURE;

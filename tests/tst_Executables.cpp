@@ -447,6 +447,11 @@ void TestExecutables::programOverTheDriversFiles() {
     QVERIFY(program.waitForOutput("Starting\nSet mode Balanced: ok\n"));
     QCOMPARE(FakeSysfs::read(sysfs.profile()), "balanced");
 
+    // The desktop's power daemon chooses "quiet": the program puts Balanced back.
+    FakeSysfs::write(sysfs.profile(), "quiet\n");
+    QVERIFY(program.waitForOutput("Mode changed outside Quorvent: 150\nSet mode Balanced: ok\n"));
+    QCOMPARE(FakeSysfs::read(sysfs.profile()), "balanced");
+
     QVERIFY(enterCustom(program, window));
     QVERIFY(program.waitForOutput("Set GPU fan speed to 60: ok\nSet CPU fan speed to 60: ok\n"));
     QCOMPARE(FakeSysfs::read(sysfs.profile()), "custom");

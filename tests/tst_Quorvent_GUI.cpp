@@ -3,6 +3,7 @@
 #include "ModalBoxWatcher.h"
 #include "Quorvent_GUI.h"
 #include "ScriptedWmiInstance.h"
+#include "SimulatedG15.h"
 #include "StdoutCapture.h"
 
 #include <QAction>
@@ -36,8 +37,9 @@ constexpr std::uint32_t GPU_TEMP = 0x604; // sensor 6, the first of fan 51
 constexpr std::uint32_t GPU_RPM = 0x3305;
 constexpr std::uint32_t CPU_TEMP = 0x104; // sensor 1, the first of fan 50
 constexpr std::uint32_t CPU_RPM = 0x3205;
+constexpr std::uint32_t CURRENT_MODE = 0x0B;
 const std::vector<Call> ONE_READING{
-    {INFO, GPU_TEMP}, {INFO, GPU_RPM}, {INFO, CPU_TEMP}, {INFO, CPU_RPM}};
+    {INFO, CURRENT_MODE}, {INFO, GPU_TEMP}, {INFO, GPU_RPM}, {INFO, CPU_TEMP}, {INFO, CPU_RPM}};
 
 std::uint32_t boost(int fanId, int speed) {
     return ScriptedWmiInstance::pack(2, fanId, speed);
@@ -174,6 +176,8 @@ private slots:
     void afterSleepTheModeAndBoostsAreAppliedAgain_data();
     void afterSleepTheModeAndBoostsAreAppliedAgain();
     void aSliderMovedBeforeASleepWaitsForCustomAgain();
+    void aModeChangedOutsideIsPutBack();
+    void aFirmwareThatMisnamesItsModeIsNotFollowed();
     void rightClickShowsAbout();
     void trayRestoresAndExits();
     void withoutTrayMinimisingKeepsTheWindow();
@@ -638,6 +642,53 @@ void TestQuorvent_GUI::aSliderMovedBeforeASleepWaitsForCustomAgain() {
     QVERIFY((
         std::vector<Call>(sent.begin(), sent.begin() + 3) ==
         std::vector<Call>{{CONTROL, CUSTOM}, {CONTROL, boost(51, 100)}, {CONTROL, boost(50, 60)}}));
+}
+
+// Another program (a desktop's power daemon, the vendor's software) changes the firmware's mode:
+// the next cycle says so and puts the mode in force back, boosts and all.
+void TestQuorvent_GUI::aModeChangedOutsideIsPutBack() {
+    const std::chrono::milliseconds now{0};
+    SimulatedG15* laptop = new SimulatedG15([&now] { return now; }, 5515);
+    AWCCThermal thermal(std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(laptop)));
+    const StdoutCapture capture;
+    Quorvent_GUI window(thermal, [&now] { return now; });
+    const auto log = [&capture] { return QString::fromStdString(capture.text()); };
+
+    laptop->invoke(CONTROL, G_MODE);
+    window.updateOutput();
+
+    QVERIFY2(log().endsWith("Mode changed outside Quorvent: G_Mode\nSet mode Balanced: ok\n"),
+             qPrintable(log()));
+    QCOMPARE(laptop->modeCode(), 0x97);
+    window.updateOutput();
+    QCOMPARE(log().count("Mode changed outside"), 1);
+
+    window.show();
+    QTest::mouseClick(window.findChildren<QRadioButton*>().at(2), Qt::LeftButton);
+    laptop->invoke(CONTROL, BALANCED);
+    window.updateOutput();
+
+    QVERIFY2(log().endsWith("Mode changed outside Quorvent: Balanced\nSet mode Custom: ok\n"
+                            "Set GPU fan speed to 60: ok\nSet CPU fan speed to 60: ok\n"),
+             qPrintable(log()));
+    QCOMPARE(laptop->modeCode(), 0);
+}
+
+// A firmware that still names another mode right after taking this one is not believed again.
+void TestQuorvent_GUI::aFirmwareThatMisnamesItsModeIsNotFollowed() {
+    Laptop laptop;
+    laptop.instance->answer(INFO, CURRENT_MODE, {std::int64_t{0xAB}});
+    App app(laptop);
+
+    QCOMPARE(app.log(), "Set mode Balanced: ok\nMode changed outside Quorvent: G_Mode\n"
+                        "Set mode Balanced: ok\n");
+    laptop.instance->calls.clear();
+    app.window->updateOutput();
+
+    QVERIFY(laptop.controlCalls().empty());
+    QCOMPARE(std::count(laptop.instance->calls.begin(), laptop.instance->calls.end(),
+                        Call{INFO, CURRENT_MODE}),
+             0);
 }
 
 void TestQuorvent_GUI::rightClickShowsAbout() {

@@ -35,6 +35,11 @@ const std::map<int, int> FAN_SENSORS = {{CPU_FAN, CPU_SENSOR}, {GPU_FAN, GPU_SEN
 
 const std::map<int, std::string> PROFILES = {
     {0x00, "custom"}, {0x97, "balanced"}, {0xAB, "performance"}};
+// The firmware's codes of the other profiles that another program may choose; any profile not
+// known here answers a code that is none of the program's modes.
+const std::map<std::string, int> OTHER_PROFILE_CODES = {
+    {"quiet", 0x96}, {"balanced-performance", 0x98}, {"cool", 0xA2}, {"low-power", 0xA5}};
+constexpr std::int64_t UNKNOWN_PROFILE = 0xFF;
 
 // The N of a file named PREFIX N SUFFIX, if `name` is one.
 std::optional<int> channelOf(const std::string& name, const std::string& prefix,
@@ -146,6 +151,9 @@ std::int64_t SysfsWmiInstance::information(int operation, int id) const {
     case 6:
         answer = rpmPercent(id);
         break;
+    case 0x0B:
+        answer = currentProfileCode();
+        break;
     }
     return answer.value_or(FAILURE);
 }
@@ -217,6 +225,18 @@ std::vector<int> SysfsWmiInstance::sensorsOf(int fanId) const {
             sensors.insert(sensorId == own->second ? sensors.begin() : sensors.end(), sensorId);
     }
     return sensors;
+}
+
+std::optional<std::int64_t> SysfsWmiInstance::currentProfileCode() const {
+    const std::optional<std::string> profile = SysfsAttribute(_platformProfile / "profile").read();
+    if (!profile)
+        return std::nullopt;
+    for (const auto& [code, name] : PROFILES) {
+        if (name == *profile)
+            return code;
+    }
+    const auto other = OTHER_PROFILE_CODES.find(*profile);
+    return other != OTHER_PROFILE_CODES.end() ? other->second : UNKNOWN_PROFILE;
 }
 
 std::optional<bool> SysfsWmiInstance::offersThermalMode(int modeCode) const {

@@ -37,6 +37,7 @@ private:
     std::optional<std::int64_t> temperature(int sensorId) const;
     std::optional<std::int64_t> rpm(int fanId) const;
     std::optional<std::int64_t> rpmPercent(int fanId) const;
+    std::optional<std::int64_t> currentProfileCode() const;
     std::vector<int> sensorsOf(int fanId) const;
     std::int64_t applyProfile(int modeCode) const;
     void clearBoosts() const;
