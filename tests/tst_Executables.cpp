@@ -96,24 +96,30 @@ QString runtimeFolder() {
     return folder.path();
 }
 
-// One run of a program, with everything it writes. `changes` sets environment variables, or
-// removes those given a null value.
+// The environment of a program on this desktop: `changes` sets variables, or removes those given
+// a null value.
+QProcessEnvironment programEnvironment(const QString& scenario,
+                                       const QMap<QString, QString>& changes) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("XDG_RUNTIME_DIR", runtimeFolder());
+    if (!scenario.isEmpty())
+        environment.insert("QUORVENT_SCENARIO", scenario);
+    for (auto change = changes.begin(); change != changes.end(); ++change) {
+        if (change.value().isNull())
+            environment.remove(change.key());
+        else
+            environment.insert(change.key(), change.value());
+    }
+    return environment;
+}
+
+// One run of a program, with everything it writes.
 struct Program {
     explicit Program(const QString& path, const QString& scenario = {},
                      const QStringList& arguments = {},
                      const QMap<QString, QString>& changes = {}) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("XDG_RUNTIME_DIR", runtimeFolder());
-        if (!scenario.isEmpty())
-            environment.insert("QUORVENT_SCENARIO", scenario);
-        for (auto change = changes.begin(); change != changes.end(); ++change) {
-            if (change.value().isNull())
-                environment.remove(change.key());
-            else
-                environment.insert(change.key(), change.value());
-        }
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(programEnvironment(scenario, changes));
         process.start(path, arguments);
     }
     // Leaves the desktop as the row found it: none of the program's windows is left for the next
@@ -599,11 +605,7 @@ void TestExecutables::aLogNobodyReadsLosesNoRelease() {
     QVERIFY(::pipe(deadPipe) == 0);
     ::close(deadPipe[0]);
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("XDG_RUNTIME_DIR", runtimeFolder());
-    environment.insert("QUORVENT_SYSFS_ROOT", folder.path());
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(programEnvironment({}, {{"QUORVENT_SYSFS_ROOT", folder.path()}}));
     program.setChildProcessModifier([&deadPipe] {
         ::dup2(deadPipe[1], STDOUT_FILENO);
         ::dup2(deadPipe[1], STDERR_FILENO);

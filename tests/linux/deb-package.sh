@@ -49,9 +49,10 @@ contents() {
         "manual pages in place"
 
     # Every tag lintian has, informational ones included, is shown; an error or a warning fails.
-    lintian --display-info --fail-on error,warning "$deb" 2>&1 | grep -v "running with root" ||
-        true
-    lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian: errors or warnings"
+    local tags status=0
+    tags=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || status=$?
+    grep -v "running with root" <<<"$tags" || true
+    [[ $status -eq 0 ]] || fail "lintian: errors or warnings"
     pass "lintian: no error or warning"
 
     [[ $(dpkg-deb -f "$deb" Package) == quorvent ]] || fail "package name"
