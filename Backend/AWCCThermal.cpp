@@ -122,3 +122,7 @@ Reading AWCCThermal::getModeCode() {
 bool AWCCThermal::offersMode(Mode mode) const {
     return _awcc->OffersThermalMode(mode);
 }
+
+std::optional<std::string> AWCCThermal::controlDenied() const {
+    return _awcc->ControlDenied();
+}

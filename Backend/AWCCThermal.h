@@ -5,6 +5,7 @@
 #include "WmiClient.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -61,6 +62,9 @@ public:
     Reading getModeCode();
     // Whether the mode can be asked for at all: false where the hardware says it lacks it.
     bool offersMode(Mode mode) const;
+    // Why this user may watch but not control the hardware, with what would give control;
+    // nothing where the user may control it.
+    std::optional<std::string> controlDenied() const;
 
     const AWCCWmiWrapper::FanTable& fanTable() const { return _fanIdsAndRelatedSensorsIds; }
     const std::vector<int>& fanIds() const { return _fanIds; }

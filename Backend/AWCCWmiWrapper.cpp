@@ -108,6 +108,10 @@ bool AWCCWmiWrapper::OffersThermalMode(ThermalMode mode) const {
     return _awcc->offersThermalMode(static_cast<int>(mode)).value_or(true);
 }
 
+std::optional<std::string> AWCCWmiWrapper::ControlDenied() const {
+    return _awcc->controlDenied();
+}
+
 std::vector<std::pair<int, int>> AWCCWmiWrapper::GetFanIdsAndRelatedSensorsCount() {
     std::vector<std::pair<int, int>> counts;
     for (int fanId = FAN_ID_FIRST; fanId <= FAN_ID_LAST; ++fanId) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     bool SetAddonSpeedPercent(int fanId, int speed);
     // False only where the hardware tells, without trying it, that it lacks the mode.
     bool OffersThermalMode(ThermalMode mode) const;
+    // Why this user may not change the settings, where the platform tells it without trying.
+    std::optional<std::string> ControlDenied() const;
 
     std::vector<std::pair<int, int>> GetFanIdsAndRelatedSensorsCount();
     FanTable GetFanIdsAndRelatedSensorsIds();

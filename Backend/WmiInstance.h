@@ -20,4 +20,8 @@ public:
     // Whether the hardware offers the thermal mode of this code, where the platform tells it
     // without the mode being tried; nothing where it does not (the vendor's class does not).
     virtual std::optional<bool> offersThermalMode(int /*modeCode*/) const { return std::nullopt; }
+    // Why this user may read the hardware but not change its settings, with what would give
+    // control, where the platform tells it before a setting is tried; nothing where the user may,
+    // or where the platform cannot tell without trying (the vendor's class cannot).
+    virtual std::optional<std::string> controlDenied() const { return std::nullopt; }
 };

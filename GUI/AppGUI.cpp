@@ -102,11 +102,18 @@ public:
     HardwareHeldUntilExit& operator=(const HardwareHeldUntilExit&) = delete;
 };
 
+// What the program leaves behind it, for its last line.
+const char* leftBehind() {
+    if (windowHoldingHardware && !windowHoldingHardware->controls())
+        return "this user could not change the cooling, so it is left as it was";
+    return "the laptop was handed back to its firmware";
+}
+
 // Ends the program without a person to answer a box: the hardware goes back to the firmware
 // before anything is written, since a write can fail.
 void endUnattended(Quorvent_GUI& window, const char* why, int exitCode) {
     window.releaseHardware(Quorvent_GUI::Farewell::Unattended);
-    std::cerr << why << ": the laptop was handed back to its firmware; exiting" << std::endl;
+    std::cerr << why << ": " << leftBehind() << "; exiting" << std::endl;
     QCoreApplication::exit(exitCode);
 }
 
@@ -115,8 +122,7 @@ void endUnattended(Quorvent_GUI& window, const char* why, int exitCode) {
 // even when a box's own event loop is running and would otherwise go on to exit its own way.
 [[noreturn]] void endOnSignal(int number) {
     releaseHardwareAtExit();
-    std::cerr << "Signal " << number << " received: the laptop was handed back to its firmware; "
-              << "exiting" << std::endl;
+    std::cerr << "Signal " << number << " received: " << leftBehind() << "; exiting" << std::endl;
     std::fflush(stdout);
     std::_Exit(128 + number);
 }
@@ -140,11 +146,16 @@ int runApp() {
                      [](int number) { endOnSignal(number); });
 #endif
 
+    const std::unique_ptr<AWCCThermal> awcc = reachHardware();
+    // A user who may only watch controls nothing: such a window is kept to one per user, out of
+    // the way of the machine's one controller.
+    const bool controls = !awcc->controlDenied();
     std::unique_ptr<SingleInstance> instance;
     try {
         const SystemHardware hardware = systemHardware();
-        instance = std::make_unique<SingleInstance>(QString::fromStdString(hardware.name),
-                                                    instanceLockPlace(hardware.sharedByAllUsers));
+        instance = std::make_unique<SingleInstance>(
+            QString::fromStdString(hardware.name),
+            instanceLockPlace(hardware.sharedByAllUsers && controls));
         if (!instance->claim()) {
             std::cerr << instance->runningInstance().toStdString() << std::endl;
             // No window of this user's comes up: a box says why.
@@ -158,7 +169,6 @@ int runApp() {
         return 1;
     }
 
-    const std::unique_ptr<AWCCThermal> awcc = reachHardware();
     Quorvent_GUI window(*awcc);
     const HardwareHeldUntilExit heldUntilExit(window);
 

@@ -38,6 +38,15 @@ void QRadioButtonSet::setChecked(const QString& value) {
     button(value)->setChecked(true);
 }
 
+void QRadioButtonSet::clearChecked() {
+    for (const auto& [value, button] : _buttons) {
+        // An exclusive button cannot be unchecked by itself.
+        button->setAutoExclusive(false);
+        button->setChecked(false);
+        button->setAutoExclusive(true);
+    }
+}
+
 void QRadioButtonSet::disableOption(const QString& value, const QString& why) {
     QRadioButton* option = button(value);
     option->setEnabled(false);

@@ -29,6 +29,8 @@ public:
     // Throws std::invalid_argument for a value that is not one of the options.
     void setChecked(const QString& value);
     std::optional<QString> getChecked() const;
+    // Leaves no button checked, without calling back.
+    void clearChecked();
     // Greys the option out with `why` as its tool tip. Throws std::invalid_argument as setChecked.
     void disableOption(const QString& value, const QString& why);
     void setOnChange(Callback callback);

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -22,6 +23,12 @@ void log(const QString& line) {
 QString outcome(bool ok) {
     return ok ? "ok" : "fail";
 }
+
+const QString WATCH_ONLY =
+    "Watch only: this user may not change the cooling, so the modes, the fan boosts and the "
+    "fail-safe are off. The fail-safe cannot act: nothing switches the fans to G mode if the "
+    "laptop runs too hot.";
+const QString CANNOT_CHANGE = "Watch only: this user may not change the thermal mode";
 
 } // namespace
 
@@ -74,8 +81,14 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock)
     column->setContentsMargins(10, 0, 10, 0);
     setLayout(column);
 
-    _modeSwitch->setChecked(ThermalMode::Balanced);
-    onModeChange(ThermalMode::Balanced);
+    const auto denied =
+        guarded<std::optional<std::string>>([this] { return _awcc.controlDenied(); }, std::nullopt);
+    if (denied) {
+        watchOnly(QString::fromStdString(*denied), column);
+    } else {
+        _modeSwitch->setChecked(ThermalMode::Balanced);
+        onModeChange(ThermalMode::Balanced);
+    }
     _modeSwitch->setOnChange([this](const QString& val) { onModeChange(val); });
 
     _periodicTask =
@@ -97,6 +110,44 @@ void Quorvent_GUI::disableModesNotOffered() {
         if (!guarded<bool>([this, &hardwareMode] { return _awcc.offersMode(*hardwareMode); }, true))
             _modeSwitch->disableOption(mode, "This laptop's driver offers no " + profile);
     }
+}
+
+void Quorvent_GUI::watchOnly(const QString& why, QBoxLayout* column) {
+    _watchOnly = true;
+    log("Watch only: " + why);
+    for (const QString& mode : {ThermalMode::Balanced, ThermalMode::G_Mode, ThermalMode::Custom})
+        _modeSwitch->disableOption(mode, CANNOT_CHANGE);
+    for (ThermalUnitWidget* panel : {_thermalGPU, _thermalCPU})
+        panel->setSpeedDisabled(true);
+    _failsafeCB->setChecked(false);
+    _failsafeCB->setEnabled(false);
+    _failsafeCB->setToolTip("The fail-safe cannot act: this user may not change the thermal mode");
+
+    auto* notice = new QLabel(WATCH_ONLY + "\n" + why);
+    notice->setObjectName("watchOnlyNotice");
+    notice->setWordWrap(true);
+    // The command it names is there to be copied.
+    notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(notice);
+    QMargins margins = column->contentsMargins();
+    margins.setBottom(margins.left());
+    column->setContentsMargins(margins);
+    // A top-level window does not grow for wrapped lines by itself.
+    notice->setMinimumHeight(notice->heightForWidth(width() - margins.left() - margins.right()));
+    showFirmwareMode();
+}
+
+void Quorvent_GUI::showFirmwareMode() {
+    const std::optional<int> code = firmwareModeCode();
+    const std::string_view name =
+        code ? thermalModeName(static_cast<AWCCThermal::Mode>(*code)) : std::string_view();
+    if (name.empty()) {
+        _modeSwitch->clearChecked();
+        return;
+    }
+    _checkingFromCode = true;
+    _modeSwitch->setChecked(QString::fromUtf8(name));
+    _checkingFromCode = false;
 }
 
 void Quorvent_GUI::buildTray() {
@@ -150,6 +201,8 @@ bool Quorvent_GUI::setFanSpeed(ThermalUnitWidget* panel, const QString& fan, int
 }
 
 void Quorvent_GUI::updateFanSpeed() {
+    if (_watchOnly)
+        return;
     // After a sleep the firmware may have left Custom: the next cycle puts Custom into force again
     // and then sends the boosts.
     if (_modeSwitch->getChecked() != ThermalMode::Custom || sleptSinceLastCycle())
@@ -234,7 +287,7 @@ void Quorvent_GUI::quitOnRefusedMode(const QString& refused) {
 }
 
 void Quorvent_GUI::reapplySettings() {
-    if (_released)
+    if (_released || _watchOnly)
         return;
     if (applyAndLog(_modeSwitch->getChecked().value_or(ThermalMode::Balanced)))
         updateFanSpeed();
@@ -273,13 +326,20 @@ void Quorvent_GUI::followFirmwareMode() {
         _firmwareModeReadable = false;
 }
 
-void Quorvent_GUI::updateOutput() {
+void Quorvent_GUI::keepModeInForce() {
     noticeSleep();
     if (_modeInForce != _modeSwitch->getChecked())
         reapplySettings();
     else if (_boostRefused)
         updateFanSpeed();
     followFirmwareMode();
+}
+
+void Quorvent_GUI::updateOutput() {
+    if (_watchOnly)
+        showFirmwareMode();
+    else
+        keepModeInForce();
 
     const auto read = [this](Reading (AWCCThermal::*request)(int), int fanIdx) {
         return guarded<Reading>([this, request, fanIdx] { return (_awcc.*request)(fanIdx); },
@@ -309,7 +369,7 @@ void Quorvent_GUI::updateOutput() {
 void Quorvent_GUI::applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp) {
     const bool tooHot =
         !gpuTemp || *gpuTemp >= FAILSAFE_GPU_TEMP || !cpuTemp || *cpuTemp >= FAILSAFE_CPU_TEMP;
-    if (!_failsafeOn || _modeSwitch->getChecked() == ThermalMode::G_Mode || !tooHot) {
+    if (!_failsafeOn || _watchOnly || _modeSwitch->getChecked() == ThermalMode::G_Mode || !tooHot) {
         _refusedFailsafeAttempts = 0;
         return;
     }
@@ -327,6 +387,10 @@ void Quorvent_GUI::releaseHardware(Farewell farewell) {
         return;
     _released = true;
     _periodicTask->stop();
+    if (_watchOnly) {
+        log("Watch only: the cooling is left as it was");
+        return;
+    }
     const std::optional<QString> mode = _modeSwitch->getChecked();
     if (!checkMode(ThermalMode::Balanced)) {
         fallBackFrom(ThermalMode::Balanced);

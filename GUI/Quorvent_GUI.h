@@ -6,6 +6,7 @@
 #include "QRadioButtonSet.h"
 #include "ThermalUnitWidget.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QMap>
 #include <QMenu>
@@ -71,6 +72,9 @@ public:
     void reapplySettings();
     // Brings the window back from the tray or from behind other windows.
     void showFromTray();
+    // Whether this user may change the cooling. Where not, the window only watches: it shows the
+    // readings and the firmware's mode, and changes nothing, not even through the fail-safe.
+    bool controls() const { return !_watchOnly; }
 
     // The tray's one icon, whose picture is drawn on demand from the latest temperatures.
     QGageTrayIconEngine* trayPicture;
@@ -103,6 +107,12 @@ private:
     bool fallBackFrom(const QString& refused);
     [[noreturn]] void quitOnRefusedMode(const QString& refused);
     void applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp);
+    // Greys out every control and says why, and how this user would get control.
+    void watchOnly(const QString& why, QBoxLayout* column);
+    // The mode switch shows the firmware's mode, or none when it is in another one.
+    void showFirmwareMode();
+    // Puts the chosen mode back after a sleep, a refused boost or another program's change.
+    void keepModeInForce();
     bool sleptSinceLastCycle() const;
     std::optional<int> firmwareModeCode();
     // Puts the mode in force back when another program (a desktop's power daemon, the vendor's
@@ -136,4 +146,5 @@ private:
     // Why the hardware layer failed on a mode, by mode, for the box that ends the program.
     QMap<QString, QString> _modeFailures;
     bool _released = false;
+    bool _watchOnly = false;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's pictures on a virtual desktop and writes them to docs/: the widgets, the
 # demo's window driven as a person would, in each mode and after the fail-safe has tripped, and the
-# Linux program over a fake tree of the alienware-wmi driver's files, with its log.
+# Linux program over a fake tree of the alienware-wmi driver's files, with its log, and as a user
+# who may only watch.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVENT_BUILD_DIR:-$root/build}
@@ -9,7 +10,7 @@ docs=$root/docs
 
 if [[ -z "${QUORVENT_DESKTOP:-}" ]]; then
     "$root/scripts/install-deps.sh" test
-    command -v import >/dev/null || apt-get install -y -qq --no-install-recommends imagemagick
+    command -v import >/dev/null || apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends imagemagick
     "$root/scripts/build.sh"
     mkdir -p "$docs"
     exec "$root/tests/desktop-session.sh" "$0"
@@ -43,7 +44,7 @@ type_into "$window" Right
 shoot "$window" window-g-mode.png
 type_into "$window" Right Tab Tab End
 shoot "$window" window-custom.png
-kill $demo
+kill $demo && wait $demo || true
 
 # The simulated laptop under a full load, in fast motion: Custom lets it overheat.
 QUORVENT_SCENARIO=stress "$build/tests/quorvent-scenario" >/dev/null 2>&1 &
@@ -52,7 +53,7 @@ window=$(xdotool search --sync --name "^$main_window\$" | head -1)
 type_into "$window" Right Right
 sleep 6
 shoot "$window" window-failsafe.png
-kill $stressed
+kill $stressed && wait $stressed || true
 
 # The files of the alienware-wmi driver as Linux 6.17 shows them, under $1.
 fake_sysfs() {
@@ -95,4 +96,17 @@ wait $linux
     echo "# The driver's files in Custom: $in_custom"
     echo "# After closing: profile: $(cat "$profile")"
 } >>"$docs/linux-fake-sysfs.log"
-rm -rf "$sysfs"
+
+# The same files as an ordinary user outside the quorvent group meets them: a window that watches.
+chmod -R a+rX "$sysfs"
+nobodys=$(mktemp -d)
+chown nobody "$nobodys"
+XDG_RUNTIME_DIR=$nobodys HOME=$nobodys QUORVENT_SYSFS_ROOT=$sysfs \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$build/tests/quorvent-sysfs" \
+    >/dev/null 2>&1 &
+watching=$!
+window=$(xdotool search --sync --name "^$main_window\$" | head -1)
+shoot "$window" window-watch-only.png
+wmctrl -F -c "$main_window"
+wait $watching
+rm -rf "$sysfs" "$nobodys"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@ public:
     bool hasMethod(const std::string& name) const override;
     std::vector<WmiValue> invoke(const std::string& method, std::uint32_t arg) override;
     std::optional<bool> offersThermalMode(int modeCode) const override;
+    std::optional<std::string> controlDenied() const override { return _controlDenied; }
 
     void answer(const std::string& method, std::uint32_t arg, std::vector<WmiValue> values);
     // The answer of `method` to every argument without an answer of its own.
@@ -31,6 +33,9 @@ public:
     void removeMethod(const std::string& method) { _missing.insert(method); }
     // Says, as the Linux driver does, that the hardware lacks the mode of `modeCode`.
     void lackThermalMode(int modeCode) { _lackedModes.insert(modeCode); }
+    // Says, as the Linux driver's files do to a user outside their group, that settings are not
+    // this user's to change, and why.
+    void denyControl(std::string why) { _controlDenied = std::move(why); }
 
     // Protocol-level helpers for the common answers.
     void addFan(int fanId, const std::vector<int>& sensorIds);
@@ -48,4 +53,5 @@ private:
     std::map<std::pair<std::string, std::uint32_t>, std::string> _failures;
     std::set<std::string> _missing;
     std::set<int> _lackedModes;
+    std::optional<std::string> _controlDenied;
 };

@@ -11,10 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -116,10 +118,13 @@ QProcessEnvironment programEnvironment(const QString& scenario,
 
 // One run of a program, with everything it writes.
 struct Program {
+    // `inChild` runs in the program's process before it starts.
     explicit Program(const QString& path, const QString& scenario = {},
-                     const QStringList& arguments = {},
-                     const QMap<QString, QString>& changes = {}) {
+                     const QStringList& arguments = {}, const QMap<QString, QString>& changes = {},
+                     const std::function<void()>& inChild = {}) {
         process.setProcessEnvironment(programEnvironment(scenario, changes));
+        if (inChild)
+            process.setChildProcessModifier(inChild);
         process.start(path, arguments);
     }
     // Leaves the desktop as the row found it: none of the program's windows is left for the next
@@ -161,6 +166,39 @@ struct Program {
     QString output;
     QString errors;
 };
+
+constexpr uid_t NOBODY = 65534;
+
+// Makes the program's process an ordinary user's, with no group that may write the driver's files.
+void becomeNobody() {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)
+        ::_exit(127);
+}
+
+// A folder that only nobody may use, for its runtime files.
+struct NobodysFolder {
+    NobodysFolder() {
+        if (::chown(folder.path().toLocal8Bit().constData(), NOBODY, NOBODY) != 0)
+            qFatal("Cannot give %s to nobody", qPrintable(folder.path()));
+    }
+    QString path() const { return folder.path(); }
+
+    QTemporaryDir folder;
+};
+
+// Lets every user read the files and walk the folders under `root`, as in sysfs.
+void openToEveryone(const QString& root) {
+    constexpr auto readAndWalk =
+        std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+        std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+    std::filesystem::permissions(root.toStdString(), readAndWalk,
+                                 std::filesystem::perm_options::add);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root.toStdString())) {
+        if (entry.is_directory())
+            std::filesystem::permissions(entry.path(), readAndWalk,
+                                         std::filesystem::perm_options::add);
+    }
+}
 
 // Closes a message box as a user would: Enter on the focused Ok button.
 bool dismissBox(const QString& title) {
@@ -258,6 +296,7 @@ private slots:
     void simulatedHeatTripsTheFailsafe();
     void programOverTheDriversFiles();
     void programWithoutFansSaysSoAndExitsOne();
+    void aUserWithoutRightsGetsAWindowThatOnlyWatches();
     void everyWayOutLeavesTheFirmwareInControl_data();
     void everyWayOutLeavesTheFirmwareInControl();
     void signalsCausedByFailedWritesAreIgnored_data();
@@ -495,6 +534,38 @@ void TestExecutables::programWithoutFansSaysSoAndExitsOne() {
              qPrintable(program.err()));
     QCOMPARE(program.out(), "Starting\n");
     QCOMPARE(FakeSysfs::read(sysfs.profile()), "performance"); // left as it was
+}
+
+void TestExecutables::aUserWithoutRightsGetsAWindowThatOnlyWatches() {
+    QTemporaryDir folder;
+    const FakeSysfs sysfs(folder.path().toStdString());
+    openToEveryone(folder.path());
+    const NobodysFolder runtime;
+    Program program(QUORVENT_SYSFS, {}, {},
+                    {{"QUORVENT_SYSFS_ROOT", folder.path()},
+                     {"XDG_RUNTIME_DIR", runtime.path()},
+                     {"HOME", runtime.path()}},
+                    becomeNobody);
+
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(!window.isEmpty());
+    QVERIFY(program.waitForOutput("Starting\nWatch only: Cannot write " +
+                                  QString::fromStdString(sysfs.profile().string()) +
+                                  ": Permission denied. "));
+    QVERIFY(!waitForTrayIcon(window).isEmpty());
+    // What would choose Custom from Balanced, and then a boost, changes nothing.
+    activateAndType(window, {"Right", "Right", "Tab", "Tab", "End"});
+    QVERIFY(program.keepsRunningFor(1500));
+
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(program.waitForExit());
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(program.out().endsWith(".\nWatch only: the cooling is left as it was\n"),
+             qPrintable(program.out()));
+    QCOMPARE(program.out().count('\n'), 3);
+    QCOMPARE(FakeSysfs::read(sysfs.profile()), "performance");
+    QCOMPARE(FakeSysfs::read(sysfs.gpuFan("boost")), "0");
+    QCOMPARE(FakeSysfs::read(sysfs.cpuFan("boost")), "0");
 }
 
 void TestExecutables::everyWayOutLeavesTheFirmwareInControl_data() {

@@ -183,6 +183,7 @@ private slots:
     void withoutTrayMinimisingKeepsTheWindow();
     void refusedBoostsAreShownInTheirPanelAndSentAgain();
     void aModeTheHardwareLacksCannotBeChosen();
+    void watchOnlyShowsEverythingAndChangesNothing();
 };
 
 void TestQuorvent_GUI::constructionAppliesBalancedAndReadsOnce() {
@@ -783,6 +784,46 @@ void TestQuorvent_GUI::aModeTheHardwareLacksCannotBeChosen() {
 
     QCOMPARE(app.checkedMode(), "Balanced");
     QVERIFY(laptop.controlCalls().empty());
+}
+
+void TestQuorvent_GUI::watchOnlyShowsEverythingAndChangesNothing() {
+    // Hot enough for the fail-safe, which cannot act for a user who may not change the mode.
+    Laptop laptop(90, 100);
+    const QString why = "Cannot write /sys/profile: Permission denied. To get control: log out "
+                        "and log in again.";
+    laptop.instance->denyControl(why.toStdString());
+    laptop.instance->answer(INFO, CURRENT_MODE, {std::int64_t{0xAB}});
+    App app(laptop);
+    app.window->show();
+    const QImage hotTray = app.window->tray->icon().pixmap(16, 16).toImage();
+
+    QVERIFY(app.labels().contains(QString::fromUtf8("90 °C")));
+    QVERIFY(app.labels().contains(QString::fromUtf8("100 °C")));
+    QCOMPARE(app.checkedMode(), "G_Mode");
+    for (const QString& mode : {"Balanced", "G mode", "Custom"})
+        QVERIFY(!app.modeButton(mode)->isEnabled());
+    QVERIFY(!app.slider(GPU)->isEnabled());
+    QVERIFY(!app.slider(CPU)->isEnabled());
+    const QCheckBox* failsafe = app.window->findChild<QCheckBox*>();
+    QVERIFY(!failsafe->isEnabled());
+    QVERIFY(!failsafe->isChecked());
+    const QLabel* notice = app.window->findChild<QLabel*>("watchOnlyNotice");
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY(notice->text().contains("The fail-safe cannot act"));
+    QVERIFY(notice->text().endsWith(why));
+
+    // The firmware's mode is followed, never put back: a profile of its own checks no mode.
+    laptop.instance->answer(INFO, CURRENT_MODE, {std::int64_t{0x96}});
+    laptop.setTemps(50, 60);
+    app.waitForCycles(1);
+    QVERIFY(!app.window->findChild<QRadioButtonSet*>()->getChecked());
+    QVERIFY(app.labels().contains(QString::fromUtf8("50 °C")));
+    QVERIFY(app.window->tray->icon().pixmap(16, 16).toImage() != hotTray);
+
+    app.window->reapplySettings();
+    app.window->close();
+    QVERIFY(laptop.controlCalls().empty());
+    QCOMPARE(app.log(), "Watch only: " + why + "\nWatch only: the cooling is left as it was\n");
 }
 
 void TestQuorvent_GUI::refusedBoostsAreShownInTheirPanelAndSentAgain() {

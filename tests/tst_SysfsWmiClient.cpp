@@ -1,4 +1,6 @@
 #include "AWCCThermal.h"
+#include "AsAnotherUser.h"
+#include "DriverAccess.h"
 #include "FakeSysfs.h"
 #include "StdoutCapture.h"
 #include "SysfsWmiClient.h"
@@ -23,10 +25,25 @@ Q_DECLARE_METATYPE(AWCCWmiWrapper::FanTable)
 
 namespace {
 
+constexpr auto READ_AND_WALK =
+    std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+    std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+
 // A fake tree of the driver's files in a folder of its own, and the facade over it.
 struct Laptop {
     explicit Laptop(Layout layout = {})
         : sysfs(folder.path().toStdString(), layout), client(sysfs.root()) {}
+
+    // Lets every user read the files and walk the folders, as in sysfs; root alone may write.
+    void openToEveryone() {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sysfs.root())) {
+            if (entry.is_directory())
+                std::filesystem::permissions(entry.path(), READ_AND_WALK,
+                                             std::filesystem::perm_options::add);
+        }
+        std::filesystem::permissions(sysfs.root(), READ_AND_WALK,
+                                     std::filesystem::perm_options::add);
+    }
 
     AWCCThermal& thermal() {
         if (!_thermal)
@@ -99,6 +116,10 @@ private slots:
     void failedWritesAreRefusals_data();
     void failedWritesAreRefusals();
     void writeWithoutRightsSaysWhatToDo();
+    void controlDeniedNamesASettingTheUserMayNotWrite_data();
+    void controlDeniedNamesASettingTheUserMayNotWrite();
+    void adviceFitsTheUsersGroups_data();
+    void adviceFitsTheUsersGroups();
     void probeReportsFilesFansAndReadings();
     void probeWithoutFansSaysSoAndExitsFive();
     void probeWithoutDriverExitsTwo();
@@ -301,40 +322,116 @@ void TestSysfsWmiClient::failedWritesAreRefusals() {
 
 void TestSysfsWmiClient::writeWithoutRightsSaysWhatToDo() {
     Laptop laptop;
-    AWCCThermal& thermal = laptop.thermal();
-    const std::string profile = laptop.sysfs.profile().string();
+    const std::filesystem::path profile = laptop.sysfs.profile();
+    laptop.openToEveryone();
 
-    // Root may write anything, so the attempt is made by an ordinary user in a child process,
-    // who may read the files as in sysfs.
-    std::filesystem::permissions(laptop.sysfs.root(), std::filesystem::perms::owner_all |
-                                                          std::filesystem::perms::group_read |
-                                                          std::filesystem::perms::group_exec |
-                                                          std::filesystem::perms::others_read |
-                                                          std::filesystem::perms::others_exec);
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        const bool unprivileged = geteuid() == 0 ? setgid(65534) == 0 && setuid(65534) == 0
-                                                 : chmod(profile.c_str(), 0444) == 0;
-        if (!unprivileged)
-            _exit(3);
+    const std::string said = asUser(NOBODY, NOBODY, [&laptop] {
         try {
-            thermal.setMode(Mode::Balanced);
+            laptop.thermal().setMode(Mode::Balanced);
+            return std::string("taken");
         } catch (const WmiError& refusal) {
-            const std::string text = refusal.what();
-            _exit(text.starts_with("Cannot write " + profile + ": Permission denied.") &&
-                          text.find("quorvent group") != std::string::npos &&
-                          text.find("run Quorvent as root") != std::string::npos
-                      ? 0
-                      : 2);
+            return std::string(refusal.what());
         }
-        _exit(1);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    });
+
+    QVERIFY2(said.starts_with("Cannot write " + profile.string() + ": Permission denied. "),
+             said.c_str());
+    QVERIFY2(said.find(" To get control: ") != std::string::npos, said.c_str());
     QCOMPARE(FakeSysfs::read(profile), "performance");
+}
+
+void TestSysfsWmiClient::controlDeniedNamesASettingTheUserMayNotWrite_data() {
+    QTest::addColumn<bool>("profileWritable");
+    QTest::addColumn<bool>("boostsWritable");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("as the driver makes them") << false << false << "profile";
+    QTest::newRow("only the profile is the user's") << true << false << "cpu boost";
+    QTest::newRow("all the user's") << true << true << "";
+}
+
+void TestSysfsWmiClient::controlDeniedNamesASettingTheUserMayNotWrite() {
+    QFETCH(bool, profileWritable);
+    QFETCH(bool, boostsWritable);
+    QFETCH(QString, named);
+    Laptop laptop;
+    laptop.openToEveryone();
+    const auto allowWrites = [](const std::filesystem::path& file) {
+        std::filesystem::permissions(file, std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::add);
+    };
+    if (profileWritable)
+        allowWrites(laptop.sysfs.profile());
+    if (boostsWritable) {
+        allowWrites(laptop.sysfs.cpuFan("boost"));
+        allowWrites(laptop.sysfs.gpuFan("boost"));
+    }
+
+    const std::string said = asUser(
+        NOBODY, NOBODY, [&laptop] { return laptop.thermal().controlDenied().value_or("none"); });
+
+    if (named.isEmpty()) {
+        QCOMPARE(said, "none");
+        return;
+    }
+    const std::filesystem::path file =
+        named == "profile" ? laptop.sysfs.profile() : laptop.sysfs.cpuFan("boost");
+    QVERIFY2(said.starts_with("Cannot write " + file.string() + ": Permission denied. "),
+             said.c_str());
+}
+
+void TestSysfsWmiClient::adviceFitsTheUsersGroups_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<uid_t>("uid");
+    QTest::addColumn<gid_t>("gid");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<QString>("advice");
+
+    // The system's root group stands in for the package's: root is in it by the account
+    // database, nobody is not; a process's own groups are what its login gave it.
+    QTest::newRow("package not installed")
+        << "quorvent-test-no-such-group" << NOBODY << NOBODY << 0644
+        << "The quorvent package, whose udev rule lets the quorvent-test-no-such-group group write "
+           "the alienware-wmi driver's files, is not installed. To get control: sudo apt install "
+           "./quorvent_" QUORVENT_VERSION "_*.deb && sudo adduser nobody "
+           "quorvent-test-no-such-group, then log in again.";
+    QTest::newRow("not in the group")
+        << "root" << NOBODY << NOBODY << 0644
+        << "nobody is not in the root group, which may write the alienware-wmi driver's files. To "
+           "get control: sudo adduser nobody root, then log out and log in again.";
+    QTest::newRow("joined after this session began")
+        << "root" << uid_t(0) << NOBODY << 0644
+        << "root joined the root group after this session began. To get control: log out and log "
+           "in again.";
+    QTest::newRow("in the group, files not yet the group's")
+        << "root" << NOBODY << gid_t(0) << 0644
+        << "The package's udev rule has not yet given the driver's files to the root group. To get "
+           "control: sudo udevadm trigger --action=change --subsystem-match=hwmon "
+           "--subsystem-match=platform-profile";
+    QTest::newRow("in the group, refused all the same")
+        << "root" << NOBODY << gid_t(0) << 0664
+        << "The system refuses it although the root group may write it. To get control: run "
+           "Quorvent as root.";
+}
+
+void TestSysfsWmiClient::adviceFitsTheUsersGroups() {
+    QFETCH(QString, group);
+    QFETCH(uid_t, uid);
+    QFETCH(gid_t, gid);
+    QFETCH(int, fileMode);
+    QFETCH(QString, advice);
+    QTemporaryDir folder;
+    QCOMPARE(::chmod(folder.path().toLocal8Bit().constData(), 0755), 0);
+    const std::filesystem::path file = folder.path().toStdString() + "/profile";
+    FakeSysfs::write(file, "balanced\n");
+    QCOMPARE(::chmod(file.c_str(), static_cast<mode_t>(fileMode)), 0);
+
+    const std::string said = asUser(uid, gid, [&group, &file] {
+        return DriverAccess(group.toStdString()).advice(file, EACCES);
+    });
+
+    QCOMPARE(QString::fromStdString(said), "Cannot write " + QString::fromStdString(file.string()) +
+                                               ": Permission denied. " + advice);
 }
 
 void TestSysfsWmiClient::probeReportsFilesFansAndReadings() {

@@ -86,3 +86,8 @@ int SysfsAttribute::write(std::string_view text) const {
         return errno;
     return static_cast<std::size_t>(written) == text.size() ? 0 : EIO;
 }
+
+int SysfsAttribute::writeAccess() const {
+    const FileDescriptor file(openAttribute(_path, O_WRONLY));
+    return file.get() < 0 ? errno : 0;
+}

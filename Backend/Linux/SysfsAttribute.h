@@ -19,6 +19,9 @@ public:
     std::optional<std::int64_t> readInteger() const;
     // Replaces the file's text by `text`: 0 on success, otherwise the errno of the failure.
     int write(std::string_view text) const;
+    // 0 when this process may write the file, otherwise the errno of opening it for writing;
+    // nothing is written.
+    int writeAccess() const;
 
 private:
     std::filesystem::path _path;

@@ -1,10 +1,10 @@
 #include "SysfsWmiInstance.h"
 
+#include "DriverAccess.h"
 #include "WmiError.h"
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -105,11 +105,7 @@ bool offers(const std::string& choices, const std::string& profile) {
 }
 
 [[noreturn]] void refusedForLackOfRights(const std::filesystem::path& path, int error) {
-    const std::string advice =
-        "Cannot write " + path.string() + ": " + std::strerror(error) +
-        ". Install the quorvent package, whose udev rule lets the quorvent group write it, and "
-        "join that group (sudo adduser $USER quorvent, then log in again), or run Quorvent as "
-        "root.";
+    const std::string advice = DriverAccess().advice(path, error);
     std::cerr << advice << std::endl;
     throw WmiError(advice);
 }
@@ -247,6 +243,18 @@ std::optional<bool> SysfsWmiInstance::offersThermalMode(int modeCode) const {
     if (!choices)
         return std::nullopt;
     return offers(*choices, profile->second);
+}
+
+std::optional<std::string> SysfsWmiInstance::controlDenied() const {
+    std::vector<SysfsAttribute> settings{SysfsAttribute(_platformProfile / "profile")};
+    for (const auto& [fanId, channel] : _fanChannels)
+        settings.push_back(hwmonAttribute("fan", channel, "boost"));
+    for (const SysfsAttribute& setting : settings) {
+        const int error = setting.writeAccess();
+        if (error == EACCES || error == EPERM)
+            return DriverAccess().advice(setting.path(), error);
+    }
+    return std::nullopt;
 }
 
 std::int64_t SysfsWmiInstance::applyProfile(int modeCode) const {

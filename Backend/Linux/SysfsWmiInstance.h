@@ -25,6 +25,8 @@ public:
     std::vector<WmiValue> invoke(const std::string& method, std::uint32_t arg) override;
     // From the platform profile's choices.
     std::optional<bool> offersThermalMode(int modeCode) const override;
+    // When the profile or a fan's boost cannot be opened for writing: which, and what to do.
+    std::optional<std::string> controlDenied() const override;
 
 private:
     std::int64_t information(int operation, int id) const;
