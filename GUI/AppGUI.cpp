@@ -19,6 +19,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <variant>
 
 namespace {
 
@@ -31,28 +32,36 @@ QString withCause(const QString& advice, const LookupFailure& failure) {
                                    : advice + "\n\n" + QString::fromStdString(failure.cause());
 }
 
+// Why the hardware cannot be used, for the box that ends the program.
+struct HardwareFailure {
+    QString title;
+    QString text;
+};
+using ReachedHardware = std::variant<std::unique_ptr<AWCCThermal>, HardwareFailure>;
+
 // Told in the words of the platform: the vendor's WMI class on Windows, the kernel's driver on
 // Linux.
-std::unique_ptr<AWCCThermal> reachHardware() {
+ReachedHardware reachHardware() {
     const QString reachedThrough = QString::fromStdString(systemHardware().interfaceName);
     try {
         auto thermal = std::make_unique<AWCCThermal>();
         // Without a fan nothing could be read, and the fail-safe would hold G mode for good
         // without saying why.
         if (thermal->fanIds().empty())
-            errorExit("No fan was found.", NO_FAN);
+            return HardwareFailure{"No fan was found.", NO_FAN};
         return thermal;
     } catch (const NoAWCCWMIClass& failure) {
-        errorExit(
+        return HardwareFailure{
             reachedThrough + " not found in the system.",
             withCause("You don't have some drivers installed or your system is not supported.",
-                      failure));
+                      failure)};
     } catch (const CannotInstAWCCWMI& failure) {
-        errorExit("Couldn't instantiate " + reachedThrough + ".",
-                  withCause("Make sure you're running as Admin.", failure));
+        return HardwareFailure{"Couldn't instantiate " + reachedThrough + ".",
+                               withCause("Make sure you're running as Admin.", failure)};
     } catch (const std::exception& failure) {
         // The vendor interface was found but failed while its fans were being discovered.
-        errorExit("Couldn't read the fans of the " + reachedThrough + ".", failure.what());
+        return HardwareFailure{"Couldn't read the fans of the " + reachedThrough + ".",
+                               failure.what()};
     }
 }
 
@@ -146,10 +155,12 @@ int runApp() {
                      [](int number) { endOnSignal(number); });
 #endif
 
-    const std::unique_ptr<AWCCThermal> awcc = reachHardware();
-    // A user who may only watch controls nothing: such a window is kept to one per user, out of
-    // the way of the machine's one controller.
-    const bool controls = !awcc->controlDenied();
+    // Reaching the hardware only reads it. Whether this user may control it decides which lock
+    // to take: a user who may only watch is kept to one window per user, out of the way of the
+    // machine's one controller.
+    ReachedHardware reached = reachHardware();
+    const auto* thermal = std::get_if<std::unique_ptr<AWCCThermal>>(&reached);
+    const bool controls = !thermal || !(*thermal)->controlDenied();
     std::unique_ptr<SingleInstance> instance;
     try {
         const SystemHardware hardware = systemHardware();
@@ -168,8 +179,12 @@ int runApp() {
                   << failure.what() << std::endl;
         return 1;
     }
+    if (!thermal) {
+        const HardwareFailure& failure = std::get<HardwareFailure>(reached);
+        errorExit(failure.title, failure.text);
+    }
 
-    Quorvent_GUI window(*awcc);
+    Quorvent_GUI window(**thermal);
     const HardwareHeldUntilExit heldUntilExit(window);
 
     QObject::connect(instance.get(), &SingleInstance::showRequested, &window,

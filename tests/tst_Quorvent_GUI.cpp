@@ -800,7 +800,7 @@ void TestQuorvent_GUI::watchOnlyShowsEverythingAndChangesNothing() {
     QVERIFY(app.labels().contains(QString::fromUtf8("90 °C")));
     QVERIFY(app.labels().contains(QString::fromUtf8("100 °C")));
     QCOMPARE(app.checkedMode(), "G_Mode");
-    for (const QString& mode : {"Balanced", "G mode", "Custom"})
+    for (const char* mode : {"Balanced", "G mode", "Custom"})
         QVERIFY(!app.modeButton(mode)->isEnabled());
     QVERIFY(!app.slider(GPU)->isEnabled());
     QVERIFY(!app.slider(CPU)->isEnabled());
