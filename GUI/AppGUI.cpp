@@ -9,6 +9,7 @@
 #include "SystemWmiClient.h"
 
 #include <QApplication>
+#include <QSettings>
 
 #ifdef Q_OS_UNIX
 #include "TerminationSignals.h"
@@ -161,9 +162,9 @@ int runApp() {
     ReachedHardware reached = reachHardware();
     const auto* thermal = std::get_if<std::unique_ptr<AWCCThermal>>(&reached);
     const bool controls = !thermal || !(*thermal)->controlDenied();
+    const SystemHardware hardware = systemHardware();
     std::unique_ptr<SingleInstance> instance;
     try {
-        const SystemHardware hardware = systemHardware();
         instance = std::make_unique<SingleInstance>(
             QString::fromStdString(hardware.name),
             instanceLockPlace(hardware.sharedByAllUsers && controls));
@@ -184,7 +185,11 @@ int runApp() {
         errorExit(failure.title, failure.text);
     }
 
-    Quorvent_GUI window(**thermal);
+    // Each program keeps its own settings: the demo's fans are not the laptop's.
+    QCoreApplication::setOrganizationName("Quorvent");
+    QCoreApplication::setApplicationName(QString::fromStdString(hardware.name));
+    QSettings settings;
+    Quorvent_GUI window(**thermal, Quorvent_GUI::wallClock, &settings);
     const HardwareHeldUntilExit heldUntilExit(window);
 
     QObject::connect(instance.get(), &SingleInstance::showRequested, &window,

@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "Dialogs.h"
+#include "FanSettings.h"
 #include "ThermalModeNames.h"
 
 #include <QApplication>
@@ -38,9 +39,9 @@ std::chrono::milliseconds Quorvent_GUI::wallClock() {
         std::chrono::system_clock::now().time_since_epoch());
 }
 
-Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock)
+Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     : trayPicture(new QGageTrayIconEngine({{GPU_COLOR_LIMITS, CPU_COLOR_LIMITS}})),
-      trayIcon(trayPicture), _awcc(awcc), _clock(std::move(clock)) {
+      trayIcon(trayPicture), _awcc(awcc), _clock(std::move(clock)), _settings(settings) {
     setFixedSize(600, 0);
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(appIcon());
@@ -81,6 +82,7 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock)
     column->setContentsMargins(10, 0, 10, 0);
     setLayout(column);
 
+    loadFanSetups();
     const auto denied =
         guarded<std::optional<std::string>>([this] { return _awcc.controlDenied(); }, std::nullopt);
     if (denied) {
@@ -96,8 +98,8 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock)
     updateOutput();
     _periodicTask->start();
 
-    _thermalGPU->speedSliderChanged([this] { updateFanSpeed(); });
-    _thermalCPU->speedSliderChanged([this] { updateFanSpeed(); });
+    _thermalGPU->speedSliderChanged([this] { onSliderMoved(); });
+    _thermalCPU->speedSliderChanged([this] { onSliderMoved(); });
 }
 
 void Quorvent_GUI::disableModesNotOffered() {
@@ -184,6 +186,20 @@ Result Quorvent_GUI::guarded(const std::function<Result()>& request, Result onFa
     }
 }
 
+void Quorvent_GUI::loadFanSetups() {
+    if (!_settings)
+        return;
+    QStringList rejections;
+    FanSettings kept(*_settings);
+    _boosts = CustomBoosts({kept.load("CPU", rejections), kept.load("GPU", rejections)});
+    for (const QString& rejection : rejections)
+        log(rejection);
+}
+
+ThermalUnitWidget* Quorvent_GUI::panelOf(int fanIdx) const {
+    return fanIdx == AWCCThermal::GPUFanIdx ? _thermalGPU : _thermalCPU;
+}
+
 bool Quorvent_GUI::setFanSpeed(ThermalUnitWidget* panel, const QString& fan, int speed) {
     const int fanIdx = panel == _thermalGPU ? AWCCThermal::GPUFanIdx : AWCCThermal::CPUFanIdx;
     QString refusal;
@@ -197,7 +213,46 @@ bool Quorvent_GUI::setFanSpeed(ThermalUnitWidget* panel, const QString& fan, int
     }
     log(QString("Set %1 fan speed to %2: %3").arg(fan).arg(speed).arg(outcome(refusal.isEmpty())));
     panel->setSpeedRefusal(refusal);
+    _sentBoosts.at(fanIdx) = refusal.isEmpty() ? std::optional(speed) : std::nullopt;
     return refusal.isEmpty();
+}
+
+void Quorvent_GUI::onSliderMoved() {
+    for (const int fanIdx : {AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx}) {
+        if (_boosts.followsCurve(fanIdx))
+            continue;
+        _boosts.setSliderBoost(fanIdx, panelOf(fanIdx)->getSpeedSlider());
+        if (_settings)
+            FanSettings(*_settings)
+                .save(fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU", _boosts.setup(fanIdx));
+    }
+    updateFanSpeed();
+}
+
+void Quorvent_GUI::showBoost(int fanIdx, bool custom) {
+    ThermalUnitWidget* panel = panelOf(fanIdx);
+    const bool curve = _boosts.followsCurve(fanIdx);
+    panel->setSpeedDisabled(!custom || curve);
+    panel->blockSignals(true);
+    panel->setSpeedSlider(_boosts.boost(fanIdx).value_or(_boosts.setup(fanIdx).boost));
+    panel->blockSignals(false);
+}
+
+void Quorvent_GUI::followCurves(const Reading& gpuTemp, const Reading& cpuTemp) {
+    _lastCpuTemp = cpuTemp;
+    _lastGpuTemp = gpuTemp;
+    const bool custom = _modeSwitch->getChecked() == ThermalMode::Custom;
+    if (!custom || _modeInForce != ThermalMode::Custom)
+        return;
+    _boosts.follow(cpuTemp, gpuTemp);
+    for (const int fanIdx : {AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx}) {
+        const std::optional<int> boost = _boosts.boost(fanIdx);
+        if (!_boosts.followsCurve(fanIdx) || !boost)
+            continue;
+        showBoost(fanIdx, custom);
+        if (boost != _sentBoosts.at(fanIdx))
+            setFanSpeed(panelOf(fanIdx), fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU", *boost);
+    }
 }
 
 void Quorvent_GUI::updateFanSpeed() {
@@ -207,9 +262,14 @@ void Quorvent_GUI::updateFanSpeed() {
     // and then sends the boosts.
     if (_modeSwitch->getChecked() != ThermalMode::Custom || sleptSinceLastCycle())
         return;
-    const bool gpuTaken = setFanSpeed(_thermalGPU, "GPU", _thermalGPU->getSpeedSlider());
-    const bool cpuTaken = setFanSpeed(_thermalCPU, "CPU", _thermalCPU->getSpeedSlider());
-    _boostRefused = !gpuTaken || !cpuTaken;
+    bool allTaken = true;
+    for (const int fanIdx : {AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx}) {
+        // A curve without a temperature yet waits for the next reading.
+        if (const std::optional<int> boost = _boosts.boost(fanIdx))
+            allTaken &= setFanSpeed(panelOf(fanIdx),
+                                    fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU", *boost);
+    }
+    _boostRefused = !allTaken;
 }
 
 bool Quorvent_GUI::applyMode(const QString& val) {
@@ -254,11 +314,12 @@ bool Quorvent_GUI::enterMode(const QString& val) {
     if (!applyAndLog(val))
         return false;
 
-    for (ThermalUnitWidget* panel : {_thermalGPU, _thermalCPU}) {
-        panel->blockSignals(true);
-        panel->setSpeedSlider();
-        panel->blockSignals(false);
-    }
+    _sentBoosts = {};
+    _boosts.restart();
+    if (custom)
+        _boosts.follow(_lastCpuTemp, _lastGpuTemp);
+    for (const int fanIdx : {AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx})
+        showBoost(fanIdx, custom);
     updateFanSpeed();
     return true;
 }
@@ -360,6 +421,7 @@ void Quorvent_GUI::updateOutput() {
         _thermalCPU->setFanRPM(*cpuRpm);
 
     applyFailsafe(gpuTemp, cpuTemp);
+    followCurves(gpuTemp, cpuTemp);
 
     // The tray redraws only when what it shows has changed.
     if (trayPicture->setTemps(gpuTemp, cpuTemp))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AWCCThermal.h"
+#include "CustomBoosts.h"
 #include "QGageTrayIconEngine.h"
 #include "QPeriodic.h"
 #include "QRadioButtonSet.h"
@@ -10,10 +11,12 @@
 #include <QCheckBox>
 #include <QMap>
 #include <QMenu>
+#include <QSettings>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -60,7 +63,9 @@ public:
     using Clock = std::function<std::chrono::milliseconds()>;
     static std::chrono::milliseconds wallClock();
 
-    explicit Quorvent_GUI(AWCCThermal& awcc, Clock clock = wallClock);
+    // Each fan's setup in Custom is kept in `settings` between runs; without, it is not kept.
+    explicit Quorvent_GUI(AWCCThermal& awcc, Clock clock = wallClock,
+                          QSettings* settings = nullptr);
 
     // The reading cycle: the timer runs it every TEMP_UPD_PERIOS_MS.
     void updateOutput();
@@ -95,6 +100,14 @@ private:
     // Sends one fan's boost, logs it and shows a refusal in its panel: whether the fan took it.
     bool setFanSpeed(ThermalUnitWidget* panel, const QString& fan, int speed);
     void updateFanSpeed();
+    // A slider moved: its fan's boost, if the fan follows it, is kept and sent with the other's.
+    void onSliderMoved();
+    void loadFanSetups();
+    // Each fan's curve follows the new temperatures; in Custom, a boost that has changed is sent.
+    void followCurves(const Reading& gpuTemp, const Reading& cpuTemp);
+    // The slider of a fan that follows its curve shows the curve's boost and cannot be moved.
+    void showBoost(int fanIdx, bool custom);
+    ThermalUnitWidget* panelOf(int fanIdx) const;
     void onModeChange(const QString& val);
 
     bool applyMode(const QString& val);
@@ -147,4 +160,11 @@ private:
     QMap<QString, QString> _modeFailures;
     bool _released = false;
     bool _watchOnly = false;
+
+    QSettings* _settings;
+    CustomBoosts _boosts;
+    // What each fan last took, by fan index: a curve's boost is sent only when it changes.
+    std::array<std::optional<int>, CustomBoosts::FANS> _sentBoosts;
+    Reading _lastCpuTemp;
+    Reading _lastGpuTemp;
 };

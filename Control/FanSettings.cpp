@@ -1,0 +1,74 @@
+#include "FanSettings.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QString MANUAL = "manual";
+const QString CURVE = "curve";
+const QString OWN = "own";
+const QString HOTTER = "hotter";
+
+FanSetup::Control controlFrom(const QString& text) {
+    if (text == MANUAL)
+        return FanSetup::Control::Manual;
+    if (text == CURVE)
+        return FanSetup::Control::Curve;
+    throw std::invalid_argument("neither \"manual\" nor \"curve\"");
+}
+
+int boostFrom(const QString& text) {
+    bool number = false;
+    const int boost = text.trimmed().toInt(&number);
+    if (!number || boost < 0 || boost > FanCurve::MAX_BOOST)
+        throw std::invalid_argument("not a boost from 0 to 120");
+    return boost;
+}
+
+FanCurve curveFrom(const QString& text) {
+    return FanCurve::fromText(text.toStdString());
+}
+
+bool followsHotterFrom(const QString& text) {
+    if (text == OWN || text == HOTTER)
+        return text == HOTTER;
+    throw std::invalid_argument("neither \"own\" nor \"hotter\"");
+}
+
+} // namespace
+
+template <typename Value, typename Parse>
+Value FanSettings::read(const QString& key, Value fallback, Parse parse, QStringList& rejections) {
+    const QVariant stored = _settings.value(key);
+    if (!stored.isValid())
+        return fallback;
+    const QString text = stored.toString();
+    try {
+        return parse(text);
+    } catch (const std::invalid_argument& why) {
+        _settings.setValue(key + "/rejected", text);
+        rejections << QString("Setting %1 rejected (%2): the default is used; the text is kept "
+                              "under %1/rejected")
+                          .arg(key, QString::fromStdString(why.what()));
+        return fallback;
+    }
+}
+
+FanSetup FanSettings::load(const QString& unit, QStringList& rejections) {
+    const FanSetup defaults;
+    FanSetup setup;
+    setup.control = read(unit + "/control", defaults.control, controlFrom, rejections);
+    setup.boost = read(unit + "/boost", defaults.boost, boostFrom, rejections);
+    setup.curve = read(unit + "/curve", defaults.curve, curveFrom, rejections);
+    setup.followsHotter =
+        read(unit + "/follows", defaults.followsHotter, followsHotterFrom, rejections);
+    return setup;
+}
+
+void FanSettings::save(const QString& unit, const FanSetup& setup) {
+    _settings.setValue(unit + "/control",
+                       setup.control == FanSetup::Control::Curve ? CURVE : MANUAL);
+    _settings.setValue(unit + "/boost", setup.boost);
+    _settings.setValue(unit + "/curve", QString::fromStdString(setup.curve.text()));
+    _settings.setValue(unit + "/follows", setup.followsHotter ? HOTTER : OWN);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "FanSetup.h"
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+// Each fan's setup as kept between runs, under its unit's name ("GPU", "CPU"):
+//   UNIT/control  "manual" or "curve"
+//   UNIT/boost    the slider's boost, 0 to 120
+//   UNIT/curve    the curve's points, "T:B T:B ..."
+//   UNIT/follows  "own" or "hotter": the temperature the curve follows
+// A value that cannot be used gives the default; its text is kept under KEY/rejected.
+class FanSettings {
+public:
+    explicit FanSettings(QSettings& settings) : _settings(settings) {}
+
+    // The setup kept for `unit`. A missing value gives the default; a value that cannot be used
+    // gives it too, and adds a line for the log to `rejections`.
+    FanSetup load(const QString& unit, QStringList& rejections);
+    void save(const QString& unit, const FanSetup& setup);
+
+private:
+    // The value of `key`, read by `parse`, which throws std::invalid_argument for a bad one.
+    template <typename Value, typename Parse>
+    Value read(const QString& key, Value fallback, Parse parse, QStringList& rejections);
+
+    QSettings& _settings;
+};
