@@ -3,6 +3,7 @@
 // mouse and keyboard would do it.
 #include "FakeSysfs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -122,7 +123,11 @@ struct Program {
     explicit Program(const QString& path, const QString& scenario = {},
                      const QStringList& arguments = {}, const QMap<QString, QString>& changes = {},
                      const std::function<void()>& inChild = {}) {
-        process.setProcessEnvironment(programEnvironment(scenario, changes));
+        // Settings of its own, unless the row brings some: one row's boosts are not the next's.
+        QMap<QString, QString> withSettings = changes;
+        if (!withSettings.contains("XDG_CONFIG_HOME"))
+            withSettings.insert("XDG_CONFIG_HOME", settings.path());
+        process.setProcessEnvironment(programEnvironment(scenario, withSettings));
         if (inChild)
             process.setChildProcessModifier(inChild);
         process.start(path, arguments);
@@ -162,6 +167,7 @@ struct Program {
     }
     bool keepsRunningFor(int ms) { return !process.waitForFinished(ms); }
 
+    QTemporaryDir settings;
     QProcess process;
     QString output;
     QString errors;
@@ -288,6 +294,7 @@ private slots:
     void demoStartsAndClosesWithStatusZero();
     void commandLineIsIgnored();
     void demoModesSlidersAndResetOnClose();
+    void demoFollowsTheCurvesInItsSettings();
     void demoHidesToTheTrayAndComesBack();
     void trayIconFollowsTheTemperatures();
     void productWithoutVendorClassExplainsAndExits();
@@ -352,6 +359,29 @@ void TestExecutables::demoModesSlidersAndResetOnClose() {
     QCOMPARE(demo.exitCode(), 0);
     QVERIFY(demo.out().endsWith("Set CPU fan speed to 60: ok\nSet mode Balanced: ok\n"));
     QCOMPARE(demo.out().count("Set GPU fan speed to 120"), 1);
+}
+
+void TestExecutables::demoFollowsTheCurvesInItsSettings() {
+    const QTemporaryDir settings;
+    QDir(settings.path()).mkpath("Quorvent");
+    QFile kept(settings.filePath("Quorvent/quorvent-demo.conf"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("[GPU]\ncontrol=curve\ncurve=0:17 150:17\n"
+               "[CPU]\ncontrol=curve\ncurve=0:93 150:93\n");
+    kept.close();
+    Program demo(QUORVENT_DEMO, {}, {}, {{"XDG_CONFIG_HOME", settings.path()}});
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(demo.waitForOutput("Set mode Balanced: ok\n"));
+
+    QVERIFY(enterCustom(demo, window));
+    QVERIFY(demo.waitForOutput("Set GPU fan speed to 17: ok\nSet CPU fan speed to 93: ok\n"));
+    QVERIFY(demo.keepsRunningFor(3000));
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(dismissBox("Mode changed"));
+    QVERIFY(demo.waitForExit());
+
+    QCOMPARE(demo.exitCode(), 0);
+    QCOMPARE(demo.out().count(" fan speed to "), 2); // never the sliders' own values
 }
 
 void TestExecutables::demoHidesToTheTrayAndComesBack() {
@@ -675,8 +705,10 @@ void TestExecutables::aLogNobodyReadsLosesNoRelease() {
     int deadPipe[2];
     QVERIFY(::pipe(deadPipe) == 0);
     ::close(deadPipe[0]);
+    const QTemporaryDir settings;
     QProcess program;
-    program.setProcessEnvironment(programEnvironment({}, {{"QUORVENT_SYSFS_ROOT", folder.path()}}));
+    program.setProcessEnvironment(programEnvironment(
+        {}, {{"QUORVENT_SYSFS_ROOT", folder.path()}, {"XDG_CONFIG_HOME", settings.path()}}));
     program.setChildProcessModifier([&deadPipe] {
         ::dup2(deadPipe[1], STDOUT_FILENO);
         ::dup2(deadPipe[1], STDERR_FILENO);

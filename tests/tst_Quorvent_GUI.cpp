@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
@@ -83,10 +84,22 @@ struct Laptop {
     std::unique_ptr<AWCCThermal> thermal;
 };
 
+// Settings of the window's own, in a file that goes with the test.
+struct Settings {
+    Settings()
+        : settings(std::make_unique<QSettings>(folder.filePath("quorvent.conf"),
+                                               QSettings::IniFormat)) {}
+
+    QTemporaryDir folder;
+    std::unique_ptr<QSettings> settings;
+};
+
 // The window over a laptop, with what it writes to standard output from its construction on.
 struct App {
-    explicit App(Laptop& laptop, Quorvent_GUI::Clock clock = Quorvent_GUI::wallClock)
-        : laptop(laptop), window(std::make_unique<Quorvent_GUI>(*laptop.thermal, clock)) {}
+    explicit App(Laptop& laptop, Quorvent_GUI::Clock clock = Quorvent_GUI::wallClock,
+                 QSettings* settings = nullptr)
+        : laptop(laptop), window(std::make_unique<Quorvent_GUI>(*laptop.thermal, clock, settings)) {
+    }
 
     QString log() const { return QString::fromStdString(capture.text()); }
     QString checkedMode() { return *window->findChild<QRadioButtonSet*>()->getChecked(); }
@@ -184,6 +197,9 @@ private slots:
     void refusedBoostsAreShownInTheirPanelAndSentAgain();
     void aModeTheHardwareLacksCannotBeChosen();
     void watchOnlyShowsEverythingAndChangesNothing();
+    void curvesInCustomSendABoostOnlyWhenItChanges();
+    void keptSetupsAreUsedAndABadOneIsLogged();
+    void curvesCoolAStressedLaptopHarderAndTheFailsafeStillTrips();
 };
 
 void TestQuorvent_GUI::constructionAppliesBalancedAndReadsOnce() {
@@ -824,6 +840,132 @@ void TestQuorvent_GUI::watchOnlyShowsEverythingAndChangesNothing() {
     app.window->close();
     QVERIFY(laptop.controlCalls().empty());
     QCOMPARE(app.log(), "Watch only: " + why + "\nWatch only: the cooling is left as it was\n");
+}
+
+void TestQuorvent_GUI::curvesInCustomSendABoostOnlyWhenItChanges() {
+    Laptop laptop(60, 70);
+    const Settings kept;
+    kept.settings->setValue("GPU/control", "curve");
+    kept.settings->setValue("GPU/curve", "50:0 70:40 85:120");
+    kept.settings->setValue("CPU/boost", 30);
+    App app(laptop, Quorvent_GUI::wallClock, kept.settings.get());
+    app.window->show();
+
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+
+    QCOMPARE(laptop.controlCalls(), (std::vector<Call>{{CONTROL, BALANCED},
+                                                       {CONTROL, CUSTOM},
+                                                       {CONTROL, boost(51, 20)},
+                                                       {CONTROL, boost(50, 30)}}));
+    QVERIFY(!app.slider(GPU)->isEnabled());
+    QCOMPARE(app.slider(GPU)->value(), 20);
+    QVERIFY(app.slider(CPU)->isEnabled());
+    QCOMPARE(app.slider(CPU)->value(), 30);
+
+    laptop.instance->calls.clear();
+    app.window->updateOutput();
+    app.window->updateOutput();
+    QVERIFY(laptop.controlCalls().empty());
+
+    laptop.setTemps(66, 70);
+    app.window->updateOutput();
+    QCOMPARE(laptop.controlCalls(), (std::vector<Call>{{CONTROL, boost(51, 32)}}));
+    QCOMPARE(app.slider(GPU)->value(), 32);
+    QVERIFY(app.log().endsWith("Set GPU fan speed to 32: ok\n"));
+
+    // The hand-set fan's new boost is kept, and sent with the curve's.
+    laptop.instance->calls.clear();
+    app.slider(CPU)->setValue(90);
+    QTRY_COMPARE(laptop.controlCalls().size(), std::size_t{2});
+    QCOMPARE(laptop.controlCalls(),
+             (std::vector<Call>{{CONTROL, boost(51, 32)}, {CONTROL, boost(50, 90)}}));
+    QCOMPARE(kept.settings->value("CPU/boost").toInt(), 90);
+
+    // The fail-safe overrides the curve.
+    laptop.setTemps(Quorvent_GUI::FAILSAFE_GPU_TEMP, 70);
+    app.window->updateOutput();
+    QCOMPARE(app.checkedMode(), "G_Mode");
+    QVERIFY(app.log().endsWith("Set mode G_Mode: ok\nFail-safe tripped!\n"));
+}
+
+void TestQuorvent_GUI::keptSetupsAreUsedAndABadOneIsLogged() {
+    Laptop laptop;
+    const Settings kept;
+    kept.settings->setValue("GPU/curve", "50:0");
+    kept.settings->setValue("CPU/boost", 30);
+    App app(laptop, Quorvent_GUI::wallClock, kept.settings.get());
+    app.window->show();
+
+    QVERIFY2(app.log().startsWith("Setting GPU/curve rejected (A curve has 2 to 8 points, not 1): "
+                                  "the default is used; the text is kept under GPU/curve/rejected\n"
+                                  "Set mode Balanced: ok\n"),
+             qPrintable(app.log()));
+    QVERIFY(app.window->findChild<QCheckBox*>()->isChecked());
+    QCOMPARE(kept.settings->value("GPU/curve/rejected").toString(), "50:0");
+
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+    QCOMPARE(laptop.controlCalls(), (std::vector<Call>{{CONTROL, BALANCED},
+                                                       {CONTROL, CUSTOM},
+                                                       {CONTROL, boost(51, 60)},
+                                                       {CONTROL, boost(50, 30)}}));
+}
+
+// Two simulated laptops in Custom with the standard curve on both fans, one under an everyday
+// load and one under a full load, for a simulated minute.
+void TestQuorvent_GUI::curvesCoolAStressedLaptopHarderAndTheFailsafeStillTrips() {
+    struct Run {
+        explicit Run(Workload::Profile profile, const char* curve) {
+            kept.settings->setValue("GPU/control", "curve");
+            kept.settings->setValue("GPU/curve", curve);
+            kept.settings->setValue("CPU/control", "curve");
+            kept.settings->setValue("CPU/curve", curve);
+            laptop = new SimulatedG15([this] { return now; }, 5515);
+            laptop->setWorkload(profile);
+            thermal = std::make_unique<AWCCThermal>(
+                std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(laptop)));
+            window = std::make_unique<Quorvent_GUI>(
+                *thermal, [this] { return now; }, kept.settings.get());
+            window->show();
+            QTest::mouseClick(window->findChildren<QRadioButton*>().at(2), Qt::LeftButton);
+        }
+        // Each fan's mean boost over `seconds` reading cycles.
+        std::pair<int, int> meanBoosts(int seconds) {
+            std::pair<int, int> total{0, 0};
+            for (int second = 0; second < seconds; ++second) {
+                now += std::chrono::seconds(1);
+                window->updateOutput();
+                total.first += laptop->boost(SimulatedG15::GPU_FAN_ID);
+                total.second += laptop->boost(SimulatedG15::CPU_FAN_ID);
+            }
+            return {total.first / seconds, total.second / seconds};
+        }
+
+        std::chrono::milliseconds now{0};
+        const Settings kept;
+        const StdoutCapture capture;
+        SimulatedG15* laptop;
+        std::unique_ptr<AWCCThermal> thermal;
+        std::unique_ptr<Quorvent_GUI> window;
+    };
+    const char* standard = "50:0 70:40 85:120";
+
+    Run idle(Workload::Profile::Everyday, standard);
+    const auto [idleGpu, idleCpu] = idle.meanBoosts(60);
+    Run stressed(Workload::Profile::Stress, standard);
+    const auto [stressedGpu, stressedCpu] = stressed.meanBoosts(60);
+
+    QVERIFY2(stressedGpu > idleGpu && stressedCpu > idleCpu,
+             qPrintable(QString("stressed %1/%2, idle %3/%4")
+                            .arg(stressedGpu)
+                            .arg(stressedCpu)
+                            .arg(idleGpu)
+                            .arg(idleCpu)));
+
+    // Curves that keep the fans quiet let the heat rise: the fail-safe acts on it.
+    Run quiet(Workload::Profile::Stress, "0:0 150:0");
+    quiet.meanBoosts(600);
+    QCOMPARE(quiet.laptop->modeCode(), 0xAB);
+    QVERIFY(QString::fromStdString(quiet.capture.text()).contains("Fail-safe tripped!"));
 }
 
 void TestQuorvent_GUI::refusedBoostsAreShownInTheirPanelAndSentAgain() {
