@@ -98,8 +98,11 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     updateOutput();
     _periodicTask->start();
 
-    _thermalGPU->speedSliderChanged([this] { onSliderMoved(); });
-    _thermalCPU->speedSliderChanged([this] { onSliderMoved(); });
+    for (const int fanIdx : {AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx}) {
+        panelOf(fanIdx)->speedSliderChanged([this] { onSliderMoved(); });
+        connect(panelOf(fanIdx), &ThermalUnitWidget::curveEditRequested, this,
+                [this, fanIdx] { openCurveEditor(fanIdx); });
+    }
 }
 
 void Quorvent_GUI::disableModesNotOffered() {
@@ -200,6 +203,53 @@ ThermalUnitWidget* Quorvent_GUI::panelOf(int fanIdx) const {
     return fanIdx == AWCCThermal::GPUFanIdx ? _thermalGPU : _thermalCPU;
 }
 
+QString Quorvent_GUI::unitOf(int fanIdx) {
+    return fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU";
+}
+
+void Quorvent_GUI::openCurveEditor(int fanIdx) {
+    if (FanCurveEditor* open = _editors.at(fanIdx)) {
+        open->raise();
+        return;
+    }
+    auto* editor = new FanCurveEditor(unitOf(fanIdx), _boosts.setup(fanIdx), this);
+    connect(editor, &QDialog::accepted, this,
+            [this, fanIdx, editor] { applySetup(fanIdx, editor->setup()); });
+    connect(editor, &QDialog::finished, editor, &QObject::deleteLater);
+    _editors.at(fanIdx) = editor;
+    showNowInEditors();
+    editor->open();
+}
+
+void Quorvent_GUI::applySetup(int fanIdx, const FanSetup& setup) {
+    _boosts.setSetup(fanIdx, setup);
+    if (_settings)
+        FanSettings(*_settings).save(unitOf(fanIdx), setup);
+    const bool custom = _modeSwitch->getChecked() == ThermalMode::Custom;
+    if (custom && _modeInForce == ThermalMode::Custom)
+        _boosts.follow(_lastCpuTemp, _lastGpuTemp);
+    showBoost(fanIdx, custom);
+    updateFanSpeed();
+}
+
+void Quorvent_GUI::showNowInEditors() {
+    const Reading hotter =
+        _lastCpuTemp && _lastGpuTemp ? std::max(_lastCpuTemp, _lastGpuTemp) : std::nullopt;
+    const bool custom = _modeInForce == ThermalMode::Custom;
+    for (const int fanIdx : {AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx}) {
+        FanCurveEditor* editor = _editors.at(fanIdx);
+        if (!editor)
+            continue;
+        const Reading own = fanIdx == AWCCThermal::GPUFanIdx ? _lastGpuTemp : _lastCpuTemp;
+        const Reading followed = _boosts.setup(fanIdx).followsHotter ? hotter : own;
+        const auto shown = [](std::int64_t temperature) {
+            return static_cast<int>(std::clamp<std::int64_t>(temperature, 0, INT16_MAX));
+        };
+        editor->setCurrent(followed ? std::optional(shown(*followed)) : std::nullopt,
+                           custom ? _sentBoosts.at(fanIdx) : std::nullopt);
+    }
+}
+
 bool Quorvent_GUI::setFanSpeed(ThermalUnitWidget* panel, const QString& fan, int speed) {
     const int fanIdx = panel == _thermalGPU ? AWCCThermal::GPUFanIdx : AWCCThermal::CPUFanIdx;
     QString refusal;
@@ -223,8 +273,7 @@ void Quorvent_GUI::onSliderMoved() {
             continue;
         _boosts.setSliderBoost(fanIdx, panelOf(fanIdx)->getSpeedSlider());
         if (_settings)
-            FanSettings(*_settings)
-                .save(fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU", _boosts.setup(fanIdx));
+            FanSettings(*_settings).save(unitOf(fanIdx), _boosts.setup(fanIdx));
     }
     updateFanSpeed();
 }
@@ -233,6 +282,7 @@ void Quorvent_GUI::showBoost(int fanIdx, bool custom) {
     ThermalUnitWidget* panel = panelOf(fanIdx);
     const bool curve = _boosts.followsCurve(fanIdx);
     panel->setSpeedDisabled(!custom || curve);
+    panel->setCurveEditable(custom);
     panel->blockSignals(true);
     panel->setSpeedSlider(_boosts.boost(fanIdx).value_or(_boosts.setup(fanIdx).boost));
     panel->blockSignals(false);
@@ -251,7 +301,7 @@ void Quorvent_GUI::followCurves(const Reading& gpuTemp, const Reading& cpuTemp) 
             continue;
         showBoost(fanIdx, custom);
         if (boost != _sentBoosts.at(fanIdx))
-            setFanSpeed(panelOf(fanIdx), fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU", *boost);
+            setFanSpeed(panelOf(fanIdx), unitOf(fanIdx), *boost);
     }
 }
 
@@ -266,8 +316,7 @@ void Quorvent_GUI::updateFanSpeed() {
     for (const int fanIdx : {AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx}) {
         // A curve without a temperature yet waits for the next reading.
         if (const std::optional<int> boost = _boosts.boost(fanIdx))
-            allTaken &= setFanSpeed(panelOf(fanIdx),
-                                    fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU", *boost);
+            allTaken &= setFanSpeed(panelOf(fanIdx), unitOf(fanIdx), *boost);
     }
     _boostRefused = !allTaken;
 }
@@ -422,6 +471,7 @@ void Quorvent_GUI::updateOutput() {
 
     applyFailsafe(gpuTemp, cpuTemp);
     followCurves(gpuTemp, cpuTemp);
+    showNowInEditors();
 
     // The tray redraws only when what it shows has changed.
     if (trayPicture->setTemps(gpuTemp, cpuTemp))

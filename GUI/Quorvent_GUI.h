@@ -2,6 +2,7 @@
 
 #include "AWCCThermal.h"
 #include "CustomBoosts.h"
+#include "FanCurveEditor.h"
 #include "QGageTrayIconEngine.h"
 #include "QPeriodic.h"
 #include "QRadioButtonSet.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QMap>
 #include <QMenu>
+#include <QPointer>
 #include <QSettings>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -108,6 +110,12 @@ private:
     // The slider of a fan that follows its curve shows the curve's boost and cannot be moved.
     void showBoost(int fanIdx, bool custom);
     ThermalUnitWidget* panelOf(int fanIdx) const;
+    static QString unitOf(int fanIdx);
+    void openCurveEditor(int fanIdx);
+    // Puts an edited setup into force, and keeps it.
+    void applySetup(int fanIdx, const FanSetup& setup);
+    // An open editor's marker: the temperature its curve follows and the boost the fan has.
+    void showNowInEditors();
     void onModeChange(const QString& val);
 
     bool applyMode(const QString& val);
@@ -167,4 +175,5 @@ private:
     std::array<std::optional<int>, CustomBoosts::FANS> _sentBoosts;
     Reading _lastCpuTemp;
     Reading _lastGpuTemp;
+    std::array<QPointer<FanCurveEditor>, CustomBoosts::FANS> _editors;
 };

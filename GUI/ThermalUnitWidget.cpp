@@ -40,6 +40,12 @@ ThermalUnitWidget::ThermalUnitWidget(QWidget* parent, const QString& title, Rang
     _speedSlider->setTickInterval(sliderMaxAndTick.second);
     _speedSlider->setTickPosition(QSlider::TicksBelow);
     _speedLabel = new QLabel("Fan Speed");
+    _curveButton = new QToolButton(this);
+    _curveButton->setObjectName("curveButton");
+    _curveButton->setText(QString::fromUtf8("Curve…"));
+    _curveButton->setToolTip("The fan's boost from a curve of the temperature, in Custom");
+    _curveButton->setEnabled(false);
+    connect(_curveButton, &QToolButton::clicked, this, &ThermalUnitWidget::curveEditRequested);
 
     _speedSliderDebounce = new QTimer(this);
     _speedSliderDebounce->setInterval(DEBOUNCE_MS);
@@ -52,6 +58,7 @@ ThermalUnitWidget::ThermalUnitWidget(QWidget* parent, const QString& title, Rang
 
     auto* grid = new QGridLayout;
     grid->addWidget(_title, 0, 0, Qt::AlignCenter);
+    grid->addWidget(_curveButton, 0, 1, Qt::AlignLeft);
     grid->addWidget(_tempBar, 1, 0, Qt::AlignTop);
     grid->addWidget(tempLabel, 1, 1, Qt::AlignLeft);
     grid->addWidget(_fanBar, 2, 0, Qt::AlignTop);
@@ -112,6 +119,10 @@ void ThermalUnitWidget::setSpeedRefusal(const QString& reason) {
     _speedLabel->setStyleSheet(reason.isEmpty() ? QString()
                                                 : "color: " + Colors::RED.value() + ";");
     _speedLabel->setToolTip(reason);
+}
+
+void ThermalUnitWidget::setCurveEditable(bool editable) {
+    _curveButton->setEnabled(editable);
 }
 
 void ThermalUnitWidget::_onSpeedSliderChange() {

@@ -6,6 +6,7 @@
 #include <QSlider>
 #include <QString>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -13,8 +14,9 @@
 #include <utility>
 
 // The panel of one cooling unit: its title, its temperature as a coloured gauge, its fan speed
-// as a gauge, and a slider for the fan boost. The owner pushes readings in and is told once,
-// half a second after the last move, that the slider has changed.
+// as a gauge, a slider for the fan boost, and a button that asks for the fan's curve. The owner
+// pushes readings in and is told once, half a second after the last move, that the slider has
+// changed.
 class ThermalUnitWidget : public QWidget {
     Q_OBJECT
 
@@ -34,12 +36,16 @@ public:
     void setSpeedSlider(std::optional<int> value = std::nullopt);
     // Shows in place that the hardware refused the boost, and why; an empty reason clears it.
     void setSpeedRefusal(const QString& reason);
+    // Whether the fan's curve can be opened for editing.
+    void setCurveEditable(bool editable);
 
     static constexpr int DEBOUNCE_MS = 500;
 
 signals:
     // Relays the slider's changes, so that blocking the panel's signals silences them too.
     void speedSliderValueChanged(int value);
+    // The "Curve…" button was pressed.
+    void curveEditRequested();
 
 private slots:
     void _onSpeedSliderChange();
@@ -53,6 +59,7 @@ private:
     QGauge* _fanBar;
     QSlider* _speedSlider;
     QLabel* _speedLabel;
+    QToolButton* _curveButton;
     QTimer* _speedSliderDebounce;
     std::function<void()> _speedSliderCallback;
 };

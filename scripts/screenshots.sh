@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's pictures on a virtual desktop and writes them to docs/: the widgets, the
-# demo's window driven as a person would, in each mode and after the fail-safe has tripped, and the
-# Linux program over a fake tree of the alienware-wmi driver's files, with its log, and as a user
-# who may only watch.
+# demo's window driven as a person would, in each mode, with a fan's curve editor, and after the
+# fail-safe has tripped, and the Linux program over a fake tree of the alienware-wmi driver's
+# files, with its log, and as a user who may only watch.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVENT_BUILD_DIR:-$root/build}
@@ -44,6 +44,11 @@ type_into "$window" Right
 shoot "$window" window-g-mode.png
 type_into "$window" Right Tab Tab End
 shoot "$window" window-custom.png
+# The GPU panel's "Curve…" button, at the right of its title.
+xdotool mousemove --window "$window" 255 18 click 1
+editor=$(xdotool search --sync --name "^GPU fan curve\$" | head -1)
+shoot "$editor" curve-editor.png
+type_into "$editor" Escape
 kill $demo && wait $demo || true
 
 # The simulated laptop under a full load, in fast motion: Custom lets it overheat.

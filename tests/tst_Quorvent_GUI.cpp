@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #ifdef Q_OS_UNIX
 #include <sys/wait.h>
@@ -199,6 +200,7 @@ private slots:
     void watchOnlyShowsEverythingAndChangesNothing();
     void curvesInCustomSendABoostOnlyWhenItChanges();
     void keptSetupsAreUsedAndABadOneIsLogged();
+    void aPanelsCurveIsEditedInCustom();
     void curvesCoolAStressedLaptopHarderAndTheFailsafeStillTrips();
 };
 
@@ -886,6 +888,40 @@ void TestQuorvent_GUI::curvesInCustomSendABoostOnlyWhenItChanges() {
     app.window->updateOutput();
     QCOMPARE(app.checkedMode(), "G_Mode");
     QVERIFY(app.log().endsWith("Set mode G_Mode: ok\nFail-safe tripped!\n"));
+}
+
+void TestQuorvent_GUI::aPanelsCurveIsEditedInCustom() {
+    Laptop laptop(60, 70);
+    const Settings kept;
+    App app(laptop, Quorvent_GUI::wallClock, kept.settings.get());
+    app.window->show();
+    auto* gpuCurve = app.panel(GPU)->findChild<QToolButton*>("curveButton");
+    QVERIFY(!gpuCurve->isEnabled());
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+    QVERIFY(gpuCurve->isEnabled());
+    laptop.instance->calls.clear();
+
+    QTest::mouseClick(gpuCurve, Qt::LeftButton);
+    auto* editor = app.window->findChild<FanCurveEditor*>();
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->windowTitle(), "GPU fan curve");
+    for (QRadioButton* button : editor->findChildren<QRadioButton*>()) {
+        if (button->text() == "Curve")
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    editor->accept();
+
+    // Both fans are sent together, the GPU's from the standard curve at 60 °C.
+    QCOMPARE(laptop.controlCalls(),
+             (std::vector<Call>{{CONTROL, boost(51, 20)}, {CONTROL, boost(50, 60)}}));
+    QVERIFY(!app.slider(GPU)->isEnabled());
+    QCOMPARE(app.slider(GPU)->value(), 20);
+    QCOMPARE(kept.settings->value("GPU/control").toString(), "curve");
+    QCOMPARE(kept.settings->value("GPU/curve").toString(), "50:0 70:40 85:120");
+    QTRY_VERIFY(!app.window->findChild<FanCurveEditor*>());
+
+    QTest::mouseClick(app.modeButton("Balanced"), Qt::LeftButton);
+    QVERIFY(!gpuCurve->isEnabled());
 }
 
 void TestQuorvent_GUI::keptSetupsAreUsedAndABadOneIsLogged() {
