@@ -29,12 +29,14 @@ SimulatedG15::SimulatedG15(Clock clock, std::uint32_t seed)
       _gpu(GPU_PHYSICS, 41), _modeCode(MODE_BALANCED) {}
 
 bool SimulatedG15::hasMethod(const std::string& name) const {
+    const std::lock_guard locked(_lock);
     const bool known =
         name == THERMAL_INFORMATION || name == GET_FAN_SENSORS || name == THERMAL_CONTROL;
     return known && !_missingMethods.contains(name);
 }
 
 std::vector<WmiValue> SimulatedG15::invoke(const std::string& method, std::uint32_t arg) {
+    const std::lock_guard locked(_lock);
     if (!hasMethod(method))
         throw WmiError("ExecMethod(" + method + ") failed: no such method");
     catchUp();
@@ -49,11 +51,13 @@ std::vector<WmiValue> SimulatedG15::invoke(const std::string& method, std::uint3
 }
 
 void SimulatedG15::setWorkload(Workload::Profile profile) {
+    const std::lock_guard locked(_lock);
     catchUp();
     _workload.setProfile(profile);
 }
 
 void SimulatedG15::setSensorFailing(int sensorId, bool failing) {
+    const std::lock_guard locked(_lock);
     if (failing)
         _failingSensors.insert(sensorId);
     else
@@ -61,6 +65,7 @@ void SimulatedG15::setSensorFailing(int sensorId, bool failing) {
 }
 
 void SimulatedG15::setMethodMissing(const std::string& method, bool missing) {
+    const std::lock_guard locked(_lock);
     if (missing)
         _missingMethods.insert(method);
     else
@@ -68,6 +73,7 @@ void SimulatedG15::setMethodMissing(const std::string& method, bool missing) {
 }
 
 int SimulatedG15::boost(int fanId) const {
+    const std::lock_guard locked(_lock);
     const CoolingUnit* fan = unitOfFan(fanId);
     return fan ? fan->boost() : 0;
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -33,10 +34,16 @@ public:
     void setWorkload(Workload::Profile profile);
     void setSensorFailing(int sensorId, bool failing);
     void setMethodMissing(const std::string& method, bool missing);
-    void setModeChangeFailing(bool failing) { _modeChangeFailing = failing; }
+    void setModeChangeFailing(bool failing) {
+        const std::lock_guard locked(_lock);
+        _modeChangeFailing = failing;
+    }
 
     // The last mode code applied, and a fan's boost, as the hardware holds them.
-    int modeCode() const { return _modeCode; }
+    int modeCode() const {
+        const std::lock_guard locked(_lock);
+        return _modeCode;
+    }
     int boost(int fanId) const;
 
 private:
@@ -51,6 +58,8 @@ private:
     std::int64_t thermalControl(int operation, int operand, int value);
     std::int64_t applyMode(int modeCode);
 
+    // The program asks from its hardware thread while a test or a scenario changes the laptop.
+    mutable std::recursive_mutex _lock;
     Clock _clock;
     std::chrono::milliseconds _simulatedUntil;
     Workload _workload;

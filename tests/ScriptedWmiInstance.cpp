@@ -17,17 +17,20 @@ std::uint32_t ScriptedWmiInstance::pack(int operation, int operand1, int operand
 }
 
 bool ScriptedWmiInstance::hasMethod(const std::string& name) const {
+    const std::lock_guard locked(_lock);
     return !_missing.contains(name);
 }
 
 std::optional<bool> ScriptedWmiInstance::offersThermalMode(int modeCode) const {
+    const std::lock_guard locked(_lock);
     if (_lackedModes.contains(modeCode))
         return false;
     return std::nullopt;
 }
 
 std::vector<WmiValue> ScriptedWmiInstance::invoke(const std::string& method, std::uint32_t arg) {
-    calls.push_back({method, arg});
+    const std::lock_guard locked(_lock);
+    _calls.push_back({method, arg});
     if (const auto failure = _failures.find({method, arg}); failure != _failures.end())
         throw WmiError(failure->second);
     if (const auto scripted = _answers.find({method, arg}); scripted != _answers.end())
@@ -39,15 +42,18 @@ std::vector<WmiValue> ScriptedWmiInstance::invoke(const std::string& method, std
 
 void ScriptedWmiInstance::answer(const std::string& method, std::uint32_t arg,
                                  std::vector<WmiValue> values) {
+    const std::lock_guard locked(_lock);
     _answers[{method, arg}] = std::move(values);
 }
 
 void ScriptedWmiInstance::answerByDefault(const std::string& method, std::vector<WmiValue> values) {
+    const std::lock_guard locked(_lock);
     _defaultAnswers[method] = std::move(values);
 }
 
 void ScriptedWmiInstance::failWith(const std::string& method, std::uint32_t arg,
                                    const std::string& text) {
+    const std::lock_guard locked(_lock);
     _failures[{method, arg}] = text;
 }
 
@@ -67,4 +73,14 @@ void ScriptedWmiInstance::setRpm(int fanId, std::int64_t rpm) {
 
 void ScriptedWmiInstance::acceptAllControl() {
     answerByDefault(THERMAL_CONTROL, {std::int64_t{0}});
+}
+
+std::vector<ScriptedWmiInstance::Call> ScriptedWmiInstance::callsSoFar() const {
+    const std::lock_guard locked(_lock);
+    return _calls;
+}
+
+void ScriptedWmiInstance::clearCalls() {
+    const std::lock_guard locked(_lock);
+    _calls.clear();
 }

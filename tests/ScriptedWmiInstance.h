@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,7 +12,8 @@
 #include <vector>
 
 // A vendor WMI instance whose answers are scripted per (method, argument) and which records every
-// invocation. Anything not scripted answers 0xFFFFFFFF, as the vendor's provider does.
+// invocation. Anything not scripted answers 0xFFFFFFFF, as the vendor's provider does. A test may
+// script it and read its record while another thread invokes it.
 class ScriptedWmiInstance : public WmiInstance {
 public:
     struct Call {
@@ -23,19 +25,31 @@ public:
     bool hasMethod(const std::string& name) const override;
     std::vector<WmiValue> invoke(const std::string& method, std::uint32_t arg) override;
     std::optional<bool> offersThermalMode(int modeCode) const override;
-    std::optional<std::string> controlDenied() const override { return _controlDenied; }
+    std::optional<std::string> controlDenied() const override {
+        const std::lock_guard locked(_lock);
+        return _controlDenied;
+    }
 
     void answer(const std::string& method, std::uint32_t arg, std::vector<WmiValue> values);
     // The answer of `method` to every argument without an answer of its own.
     void answerByDefault(const std::string& method, std::vector<WmiValue> values);
     // Makes `method` fail inside the WMI layer, as a broken provider or connection would.
     void failWith(const std::string& method, std::uint32_t arg, const std::string& text);
-    void removeMethod(const std::string& method) { _missing.insert(method); }
+    void removeMethod(const std::string& method) {
+        const std::lock_guard locked(_lock);
+        _missing.insert(method);
+    }
     // Says, as the Linux driver does, that the hardware lacks the mode of `modeCode`.
-    void lackThermalMode(int modeCode) { _lackedModes.insert(modeCode); }
+    void lackThermalMode(int modeCode) {
+        const std::lock_guard locked(_lock);
+        _lackedModes.insert(modeCode);
+    }
     // Says, as the Linux driver's files do to a user outside their group, that settings are not
     // this user's to change, and why.
-    void denyControl(std::string why) { _controlDenied = std::move(why); }
+    void denyControl(std::string why) {
+        const std::lock_guard locked(_lock);
+        _controlDenied = std::move(why);
+    }
 
     // Protocol-level helpers for the common answers.
     void addFan(int fanId, const std::vector<int>& sensorIds);
@@ -45,9 +59,13 @@ public:
 
     static std::uint32_t pack(int operation, int operand1, int operand2 = 0);
 
-    std::vector<Call> calls;
+    // What has been invoked so far, in order.
+    std::vector<Call> callsSoFar() const;
+    void clearCalls();
 
 private:
+    mutable std::mutex _lock;
+    std::vector<Call> _calls;
     std::map<std::pair<std::string, std::uint32_t>, std::vector<WmiValue>> _answers;
     std::map<std::string, std::vector<WmiValue>> _defaultAnswers;
     std::map<std::pair<std::string, std::uint32_t>, std::string> _failures;

@@ -29,7 +29,7 @@ struct Fixture {
             script(*instance);
         thermal = std::make_unique<AWCCThermal>(
             std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(instance)));
-        instance->calls.clear();
+        instance->clearCalls();
     }
 
     ScriptedWmiInstance* instance; // owned through the facade
@@ -107,7 +107,7 @@ void TestAWCCThermal::derivesFanAndSensorIdsFromDiscovery() {
     const std::vector<Reading> temps = fixture.thermal->getAllTemp();
 
     QCOMPARE(temps, (std::vector<Reading>{std::nullopt, 61, std::nullopt, 61}));
-    QCOMPARE(fixture.instance->calls.size(), 4u);
+    QCOMPARE(fixture.instance->callsSoFar().size(), 4u);
 }
 
 void TestAWCCThermal::readsAFansFirstSensor() {
@@ -120,7 +120,7 @@ void TestAWCCThermal::readsAFansFirstSensor() {
     QCOMPARE(fixture.thermal->getFanRelatedTemp(AWCCThermal::GPUFanIdx), 71);
     QCOMPARE(fixture.thermal->getFanRPM(AWCCThermal::GPUFanIdx), 3100);
     const std::vector<Call> expected{{INFO, 0x104}, {INFO, 0x304}, {INFO, 0x3205}};
-    QVERIFY(fixture.instance->calls == expected);
+    QVERIFY(fixture.instance->callsSoFar() == expected);
 }
 
 void TestAWCCThermal::withOneFanTheGpuHasNothing() {
@@ -131,7 +131,7 @@ void TestAWCCThermal::withOneFanTheGpuHasNothing() {
     QCOMPARE(fixture.thermal->getFanRPM(AWCCThermal::GPUFanIdx), std::nullopt);
     QCOMPARE(fixture.thermal->setFanSpeed(AWCCThermal::GPUFanIdx, 60), false);
     QCOMPARE(fixture.thermal->getFanRPM(-1), std::nullopt);
-    QVERIFY(fixture.instance->calls.empty());
+    QVERIFY(fixture.instance->callsSoFar().empty());
     QCOMPARE(fixture.thermal->setFanSpeed(AWCCThermal::CPUFanIdx, 60), true);
 }
 
@@ -141,7 +141,7 @@ void TestAWCCThermal::withNoFanTheBulkOperationsAreEmpty() {
     QVERIFY(fixture.thermal->getAllTemp().empty());
     QVERIFY(fixture.thermal->getAllFanRPM().empty());
     QCOMPARE(fixture.thermal->setAllFanSpeed(60), true);
-    QVERIFY(fixture.instance->calls.empty());
+    QVERIFY(fixture.instance->callsSoFar().empty());
 }
 
 void TestAWCCThermal::setAllFanSpeedTriesEveryFan() {
@@ -153,7 +153,7 @@ void TestAWCCThermal::setAllFanSpeedTriesEveryFan() {
 
     const std::vector<Call> expected{{CONTROL, ScriptedWmiInstance::pack(2, 50, 30)},
                                      {CONTROL, ScriptedWmiInstance::pack(2, 51, 30)}};
-    QVERIFY(fixture.instance->calls == expected);
+    QVERIFY(fixture.instance->callsSoFar() == expected);
     QCOMPARE(fixture.thermal->getAllFanRPM(), (std::vector<Reading>{std::nullopt, std::nullopt}));
 }
 
@@ -167,7 +167,7 @@ void TestAWCCThermal::fanWithoutSensorsStillHasRpmAndBoost() {
 
     QCOMPARE(fixture.thermal->fanIds(), (std::vector<int>{50, 51}));
     QCOMPARE(fixture.thermal->getFanRelatedTemp(AWCCThermal::GPUFanIdx), std::nullopt);
-    QVERIFY(fixture.instance->calls.empty());
+    QVERIFY(fixture.instance->callsSoFar().empty());
     QCOMPARE(fixture.thermal->getFanRPM(AWCCThermal::GPUFanIdx), 2400);
     QCOMPARE(fixture.thermal->setFanSpeed(AWCCThermal::GPUFanIdx, 90), true);
 }
@@ -180,7 +180,7 @@ void TestAWCCThermal::appliesModes() {
     QCOMPARE(fixture.thermal->setMode(Mode::G_Mode), true);
     QCOMPARE(fixture.thermal->setMode(Mode::Balanced), false);
     const std::vector<Call> expected{{CONTROL, 0xAB01}, {CONTROL, 0x9701}};
-    QVERIFY(fixture.instance->calls == expected);
+    QVERIFY(fixture.instance->callsSoFar() == expected);
 }
 
 void TestAWCCThermal::lookupFailuresAreTypedAndLogged_data() {

@@ -109,7 +109,7 @@ void TestAWCCWmiWrapper::packsEachRequest() {
     runOperation(fixture.wrapper, operation, a, b);
 
     const std::vector<Call> expected{{method.toStdString(), arg}};
-    QVERIFY(fixture.instance->calls == expected);
+    QVERIFY(fixture.instance->callsSoFar() == expected);
 }
 
 void TestAWCCWmiWrapper::outOfRangeIdsCallNothing_data() {
@@ -141,7 +141,7 @@ void TestAWCCWmiWrapper::outOfRangeIdsCallNothing() {
 
     const Reading expected = operation == "SetAddonSpeedPercent" ? Reading(0) : std::nullopt;
     QCOMPARE(result, expected);
-    QVERIFY(fixture.instance->calls.empty());
+    QVERIFY(fixture.instance->callsSoFar().empty());
 }
 
 void TestAWCCWmiWrapper::decodesTheFirstOutputValue_data() {
@@ -250,7 +250,7 @@ void TestAWCCWmiWrapper::missingMethodGivesNoValueWithoutInvoking() {
     QCOMPARE(fixture.wrapper.GetFanRPM(50), std::nullopt);
     QCOMPARE(fixture.wrapper.ApplyThermalMode(Mode::Balanced), false);
     QCOMPARE(fixture.wrapper.SetAddonSpeedPercent(50, 10), false);
-    QVERIFY(fixture.instance->calls.empty());
+    QVERIFY(fixture.instance->callsSoFar().empty());
 }
 
 void TestAWCCWmiWrapper::rejectsAValueThatIsNoMode() {
@@ -263,7 +263,7 @@ void TestAWCCWmiWrapper::rejectsAValueThatIsNoMode() {
     } catch (const std::invalid_argument& error) {
         QCOMPARE(error.what(), "Invalid argument: mode is not instance of ThermalMode");
     }
-    QVERIFY(fixture.instance->calls.empty());
+    QVERIFY(fixture.instance->callsSoFar().empty());
 }
 
 void TestAWCCWmiWrapper::failureInsideWmiReachesTheCaller() {
@@ -284,7 +284,7 @@ void TestAWCCWmiWrapper::discoveryProbesEveryFanIdOnce() {
     std::vector<Call> expected;
     for (int fanId = 49; fanId <= 99; ++fanId)
         expected.push_back({SENSORS, ScriptedWmiInstance::pack(1, fanId)});
-    QVERIFY(fixture.instance->calls == expected);
+    QVERIFY(fixture.instance->callsSoFar() == expected);
 }
 
 void TestAWCCWmiWrapper::discoveryKeepsFansWithSensorsAndDropsFailedSensorQueries() {
@@ -300,8 +300,8 @@ void TestAWCCWmiWrapper::discoveryKeepsFansWithSensorsAndDropsFailedSensorQuerie
 
     const AWCCWmiWrapper::FanTable expected{{52, {4, 7}}, {60, {}}, {61, {3}}};
     QVERIFY(table == expected);
-    const std::vector<Call> sensorQueries(fixture.instance->calls.begin() + 51,
-                                          fixture.instance->calls.end());
+    const std::vector<Call> calls = fixture.instance->callsSoFar();
+    const std::vector<Call> sensorQueries(calls.begin() + 51, calls.end());
     const std::vector<Call> expectedQueries{{SENSORS, ScriptedWmiInstance::pack(2, 52, 0)},
                                             {SENSORS, ScriptedWmiInstance::pack(2, 52, 1)},
                                             {SENSORS, ScriptedWmiInstance::pack(2, 52, 2)},
@@ -317,7 +317,7 @@ void TestAWCCWmiWrapper::discoveryWithoutFanSensorsMethodIsEmpty() {
     fixture.instance->removeMethod(SENSORS);
 
     QVERIFY(fixture.wrapper.GetFanIdsAndRelatedSensorsIds().empty());
-    QVERIFY(fixture.instance->calls.empty());
+    QVERIFY(fixture.instance->callsSoFar().empty());
 }
 
 void TestAWCCWmiWrapper::discoveryAsksEachAddressableSensorIndexOnce() {
@@ -327,8 +327,8 @@ void TestAWCCWmiWrapper::discoveryAsksEachAddressableSensorIndexOnce() {
     const AWCCWmiWrapper::FanTable table = fixture.wrapper.GetFanIdsAndRelatedSensorsIds();
 
     QCOMPARE(table.size(), 1u);
-    QCOMPARE(fixture.instance->calls.size(), 51u + 256u);
-    QCOMPARE(fixture.instance->calls.back().arg, ScriptedWmiInstance::pack(2, 50, 255));
+    QCOMPARE(fixture.instance->callsSoFar().size(), 51u + 256u);
+    QCOMPARE(fixture.instance->callsSoFar().back().arg, ScriptedWmiInstance::pack(2, 50, 255));
 }
 
 QTEST_APPLESS_MAIN(TestAWCCWmiWrapper)

@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -59,7 +60,7 @@ struct Laptop {
         setTemps(gpuTemp, cpuTemp);
         thermal = std::make_unique<AWCCThermal>(
             std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(instance)));
-        instance->calls.clear();
+        instance->clearCalls();
     }
 
     void setTemps(Reading gpuTemp, Reading cpuTemp) {
@@ -69,7 +70,7 @@ struct Laptop {
 
     std::vector<Call> controlCalls() const {
         std::vector<Call> control;
-        for (const Call& call : instance->calls) {
+        for (const Call& call : instance->callsSoFar()) {
             if (call.method == CONTROL)
                 control.push_back(call);
         }
@@ -77,8 +78,7 @@ struct Laptop {
     }
 
     int readingCycles() const {
-        return static_cast<int>(
-            std::count(instance->calls.begin(), instance->calls.end(), Call{INFO, GPU_TEMP}));
+        return static_cast<int>(std::ranges::count(instance->callsSoFar(), Call{INFO, GPU_TEMP}));
     }
 
     ScriptedWmiInstance* instance; // owned through the facade
@@ -198,6 +198,7 @@ private slots:
     void refusedBoostsAreShownInTheirPanelAndSentAgain();
     void aModeTheHardwareLacksCannotBeChosen();
     void watchOnlyShowsEverythingAndChangesNothing();
+    void theFailsafeActsWhileTheWindowIsBusy();
     void curvesInCustomSendABoostOnlyWhenItChanges();
     void keptSetupsAreUsedAndABadOneIsLogged();
     void aPanelsCurveIsEditedInCustom();
@@ -210,7 +211,7 @@ void TestQuorvent_GUI::constructionAppliesBalancedAndReadsOnce() {
 
     std::vector<Call> expected{{CONTROL, BALANCED}};
     expected.insert(expected.end(), ONE_READING.begin(), ONE_READING.end());
-    QVERIFY(laptop.instance->calls == expected);
+    QVERIFY(laptop.instance->callsSoFar() == expected);
     QCOMPARE(app.log(), "Set mode Balanced: ok\n");
     QCOMPARE(app.checkedMode(), "Balanced");
     QVERIFY(!app.window->isVisible());
@@ -390,7 +391,7 @@ void TestQuorvent_GUI::refusedFailsafeGModeFallsBackToBalancedAndAsksAgain() {
     QCOMPARE(app.checkedMode(), "Balanced");
 
     laptop.instance->answer(CONTROL, G_MODE, {std::int64_t{0}});
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
     app.window->updateOutput();
 
     QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, G_MODE}}));
@@ -472,7 +473,7 @@ void TestQuorvent_GUI::customSendsBothBoostsAndDebouncedSliderMoves() {
     Laptop laptop;
     App app(laptop);
     app.window->show();
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
 
     QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
 
@@ -482,7 +483,7 @@ void TestQuorvent_GUI::customSendsBothBoostsAndDebouncedSliderMoves() {
     QVERIFY(app.log().endsWith("Set mode Custom: ok\nSet GPU fan speed to 60: ok\n"
                                "Set CPU fan speed to 60: ok\n"));
     QVERIFY(app.slider(GPU)->isEnabled() && app.slider(CPU)->isEnabled());
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
 
     for (const int value : {70, 85, 100})
         app.slider(GPU)->setValue(value);
@@ -515,7 +516,7 @@ void TestQuorvent_GUI::otherModesDisableTheSlidersAndSendNoBoost() {
     app.window->show();
     QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
     app.slider(GPU)->setValue(110);
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
 
     QTest::mouseClick(app.modeButton(button), Qt::LeftButton);
     app.slider(CPU)->setValue(20);
@@ -543,7 +544,7 @@ void TestQuorvent_GUI::closingReturnsToBalanced() {
     App app(laptop);
     app.window->show();
     QTest::mouseClick(app.modeButton(button), Qt::LeftButton);
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
     ModalBoxWatcher watcher;
 
     QVERIFY(app.window->close());
@@ -566,7 +567,7 @@ void TestQuorvent_GUI::unattendedReleaseSendsBalancedOnceWithoutABox() {
     App app(laptop);
     app.window->show();
     QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
     ModalBoxWatcher watcher;
 
     app.window->releaseHardware(Quorvent_GUI::Farewell::Unattended);
@@ -587,7 +588,7 @@ void TestQuorvent_GUI::refusedBalancedAtReleaseFallsBackToGMode() {
     app.window->show();
     QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
     laptop.instance->answer(CONTROL, BALANCED, {std::int64_t{1}});
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
 
     app.window->releaseHardware(Quorvent_GUI::Farewell::Unattended);
 
@@ -629,7 +630,7 @@ void TestQuorvent_GUI::afterSleepTheModeAndBoostsAreAppliedAgain() {
         QTRY_VERIFY(app.log().endsWith("Set CPU fan speed to 60: ok\n") &&
                     app.log().contains("Set GPU fan speed to 100: ok"));
     }
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
 
     now += std::chrono::seconds(gapSeconds);
     if (toldOfResume)
@@ -647,7 +648,7 @@ void TestQuorvent_GUI::aSliderMovedBeforeASleepWaitsForCustomAgain() {
     App app(laptop, [&now] { return now; });
     app.window->show();
     QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
 
     app.slider(GPU)->setValue(100);
     now += std::chrono::minutes(10);
@@ -701,13 +702,11 @@ void TestQuorvent_GUI::aFirmwareThatMisnamesItsModeIsNotFollowed() {
 
     QCOMPARE(app.log(), "Set mode Balanced: ok\nMode changed outside Quorvent: G_Mode\n"
                         "Set mode Balanced: ok\n");
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
     app.window->updateOutput();
 
     QVERIFY(laptop.controlCalls().empty());
-    QCOMPARE(std::count(laptop.instance->calls.begin(), laptop.instance->calls.end(),
-                        Call{INFO, CURRENT_MODE}),
-             0);
+    QCOMPARE(std::ranges::count(laptop.instance->callsSoFar(), Call{INFO, CURRENT_MODE}), 0);
 }
 
 void TestQuorvent_GUI::rightClickShowsAbout() {
@@ -747,7 +746,7 @@ void TestQuorvent_GUI::trayRestoresAndExits() {
     QVERIFY(app.window->isVisible());
 
     QTest::mouseClick(app.modeButton("G mode"), Qt::LeftButton);
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
     ModalBoxWatcher watcher;
     menu[1]->trigger();
 
@@ -797,11 +796,35 @@ void TestQuorvent_GUI::aModeTheHardwareLacksCannotBeChosen() {
     QVERIFY(app.modeButton("G mode")->isEnabled());
     QCOMPARE(app.modeButton("G mode")->toolTip(), QString());
 
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
     QTest::mouseClick(custom, Qt::LeftButton);
 
     QCOMPARE(app.checkedMode(), "Balanced");
     QVERIFY(laptop.controlCalls().empty());
+}
+
+// The reading cycle runs beside the window: a window that does not get to its events, as when a
+// desktop stalls it, does not hold the fail-safe back.
+void TestQuorvent_GUI::theFailsafeActsWhileTheWindowIsBusy() {
+    Laptop laptop;
+    App app(laptop);
+    app.window->show();
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+    laptop.instance->clearCalls();
+
+    laptop.setTemps(Quorvent_GUI::FAILSAFE_GPU_TEMP, 70);
+    const auto gModeSent = [&laptop] {
+        return std::ranges::count(laptop.controlCalls(), Call{CONTROL, G_MODE}) > 0;
+    };
+    // The window's own thread only waits here; it handles no event meanwhile.
+    const QDeadlineTimer patience(30000);
+    while (!gModeSent() && !patience.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    QVERIFY(gModeSent());
+    QVERIFY(app.log().endsWith("Set mode G_Mode: ok\nFail-safe tripped!\n"));
+    QCOMPARE(app.checkedMode(), "Custom"); // shown once the window gets to its events
+    QTRY_COMPARE(app.checkedMode(), "G_Mode");
 }
 
 void TestQuorvent_GUI::watchOnlyShowsEverythingAndChangesNothing() {
@@ -864,7 +887,7 @@ void TestQuorvent_GUI::curvesInCustomSendABoostOnlyWhenItChanges() {
     QVERIFY(app.slider(CPU)->isEnabled());
     QCOMPARE(app.slider(CPU)->value(), 30);
 
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
     app.window->updateOutput();
     app.window->updateOutput();
     QVERIFY(laptop.controlCalls().empty());
@@ -876,7 +899,7 @@ void TestQuorvent_GUI::curvesInCustomSendABoostOnlyWhenItChanges() {
     QVERIFY(app.log().endsWith("Set GPU fan speed to 32: ok\n"));
 
     // The hand-set fan's new boost is kept, and sent with the curve's.
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
     app.slider(CPU)->setValue(90);
     QTRY_COMPARE(laptop.controlCalls().size(), std::size_t{2});
     QCOMPARE(laptop.controlCalls(),
@@ -899,7 +922,7 @@ void TestQuorvent_GUI::aPanelsCurveIsEditedInCustom() {
     QVERIFY(!gpuCurve->isEnabled());
     QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
     QVERIFY(gpuCurve->isEnabled());
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
 
     QTest::mouseClick(gpuCurve, Qt::LeftButton);
     auto* editor = app.window->findChild<FanCurveEditor*>();
@@ -1033,7 +1056,7 @@ void TestQuorvent_GUI::refusedBoostsAreShownInTheirPanelAndSentAgain() {
 
     // Outside Custom no boost is sent, and none is shown as refused.
     QTest::mouseClick(app.modeButton("Balanced"), Qt::LeftButton);
-    laptop.instance->calls.clear();
+    laptop.instance->clearCalls();
     app.window->updateOutput();
 
     QVERIFY(laptop.controlCalls().empty());

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "AWCCThermal.h"
+#include "CustomBoosts.h"
+#include "FanSetup.h"
+#include "QPeriodic.h"
+#include "Reading.h"
+
+#include <QMap>
+#include <QMetaType>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The thermal policy, beneath the window and without a widget: it reads the hardware every second,
+// puts the chosen mode into force with, in Custom, each fan's boost from its slider or its curve,
+// switches to G mode when a temperature reaches its limit or cannot be read, puts the mode back
+// after a sleep or another program's change, and returns the hardware to Balanced when released.
+// It lives on the thread that talks to the hardware: its methods are called there, and it tells
+// what there is to show through its signals.
+class ThermalController : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int CYCLE_MS = 1000;
+    static constexpr int FAILSAFE_CPU_TEMP = 95;
+    static constexpr int FAILSAFE_GPU_TEMP = 85;
+    // A reading cycle that comes this long after the one before follows a sleep, or a stall
+    // as long: the firmware may have dropped the mode and the boosts meanwhile.
+    static constexpr std::chrono::milliseconds RESUME_GAP{5000};
+    // How many reading cycles in a row the fail-safe asks for a G mode that the hardware
+    // refuses before it gives up.
+    static constexpr int FAILSAFE_ATTEMPTS = 3;
+
+    // The modes by name.
+    struct ThermalMode {
+        static inline const QString Balanced = "Balanced";
+        static inline const QString G_Mode = "G_Mode";
+        static inline const QString Custom = "Custom";
+    };
+
+    // What release() did with the hardware.
+    enum class Release {
+        AlreadyReleased,
+        // This user could not change the cooling: it is left as it was.
+        LeftAsItWas,
+        // Balanced was in force already, or is now after another mode.
+        StayedBalanced,
+        BackToBalanced,
+        // Balanced was refused: G mode instead where the hardware took it.
+        Refused,
+    };
+
+    // The readings of one cycle.
+    struct Readings {
+        Reading gpuTemp;
+        Reading gpuRpm;
+        Reading cpuTemp;
+        Reading cpuRpm;
+    };
+
+    using Clock = std::function<std::chrono::milliseconds()>;
+
+    // Each fan's setup is kept in `settings` between runs; without, it is not kept.
+    ThermalController(AWCCThermal& awcc, Clock clock, QSettings* settings);
+
+    // Checks what this user may do and what the hardware offers, puts Balanced into force (or
+    // only watches), reads once and starts the reading cycle.
+    void start();
+    // The reading cycle, which the timer runs every CYCLE_MS; running it now starts the timer's
+    // period afresh.
+    void runCycle();
+    // The user chose `mode`: it is put into force, or the program falls back and ends.
+    void choose(const QString& mode);
+    void setFailsafe(bool on);
+    // The sliders' boosts after a move: the fans that follow their sliders take them, and both
+    // fans are sent their boosts.
+    void setSliderBoosts(int gpuBoost, int cpuBoost);
+    // Puts an edited setup of one fan into force, and keeps it.
+    void setFanSetup(int fanIdx, const FanSetup& setup);
+    // After the machine has slept: applies the chosen mode again and, in Custom, both boosts.
+    void reapplySettings();
+    // Stops the reading cycle and returns the hardware to the firmware's control (Balanced), or
+    // else to G mode, logging what it sends. Only the first call acts.
+    Release release();
+    // Why the hardware layer failed on a mode, for the box that ends the program.
+    QString failureOf(const QString& mode) const { return _modeFailures.value(mode); }
+    // Stops the timer, on this controller's thread, so that it can go.
+    void stop();
+
+signals:
+    void readingsTaken(const ThermalController::Readings& readings);
+    // The mode the switch shows: the one chosen, the fail-safe's or a fall-back, or in a window
+    // that only watches the firmware's; empty for none of the three.
+    void modeShown(const QString& mode);
+    void modeLacking(const QString& mode, const QString& why);
+    // This user may watch but not change the cooling; `why` says what would give control.
+    void watchingOnly(const QString& why);
+    // A fan's boost as its slider shows it, whether the slider can be moved, and whether its
+    // curve can be edited.
+    void boostShown(int fanIdx, int boost, bool movable, bool curveEditable);
+    // The hardware refused a fan's boost, and why; empty when it took it.
+    void boostRefusal(int fanIdx, const QString& reason);
+    void setupKept(int fanIdx, const FanSetup& setup);
+    // The temperature a fan's curve follows and the boost the fan has, where known.
+    void nowOnCurve(int fanIdx, std::optional<int> temperature, std::optional<int> boost);
+    // The hardware refused `mode` where nothing else would do: the program ends with a box.
+    void modeRefused(const QString& mode, const QString& why);
+
+private:
+    template <typename Result>
+    static Result guarded(const std::function<Result()>& request, Result onFailure);
+    void loadFanSetups();
+    void offerModes();
+    void watchOnly(const QString& why);
+    void showFirmwareMode();
+    // Sends one fan's boost, logs it and shows a refusal: whether the fan took it.
+    bool sendBoost(int fanIdx, int boost);
+    void updateFanSpeed();
+    void showBoost(int fanIdx);
+    void followCurves(const Reading& gpuTemp, const Reading& cpuTemp);
+    void showNowOnCurves();
+    bool applyMode(const QString& mode);
+    bool applyAndLog(const QString& mode);
+    // Puts `mode` into force: the sliders, the hardware mode and, in Custom, the boosts.
+    bool enterMode(const QString& mode);
+    void setChecked(const QString& mode);
+    // Shows `mode` as checked and puts it into force; returns whether the hardware took it.
+    bool checkMode(const QString& mode);
+    // After `refused` was refused: Balanced, the firmware's own control, or else G mode.
+    bool fallBackFrom(const QString& refused);
+    void quitOnRefusedMode(const QString& refused);
+    void applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp);
+    bool sleptSinceLastCycle() const;
+    void noticeSleep();
+    std::optional<int> firmwareModeCode();
+    // Puts the mode in force back when another program (a desktop's power daemon, the vendor's
+    // software) has changed it, once a cycle at most.
+    void followFirmwareMode();
+    void keepModeInForce();
+    bool inCustom() const;
+
+    AWCCThermal& _awcc;
+    Clock _clock;
+    QSettings* _settings;
+    std::unique_ptr<QPeriodic> _cycle;
+
+    // The mode the switch shows: chosen, or checked by the fail-safe or a fall-back.
+    std::optional<QString> _checked;
+    // The mode the hardware last accepted; empty after a refusal or a sleep.
+    std::optional<QString> _modeInForce;
+    bool _failsafeOn = true;
+    int _refusedFailsafeAttempts = 0;
+    // A boost was refused in Custom: the next cycle sends the boosts again.
+    bool _boostRefused = false;
+    bool _firmwareModeReadable = true;
+    QMap<QString, QString> _modeFailures;
+    bool _released = false;
+    bool _watchOnly = false;
+    std::optional<std::chrono::milliseconds> _lastCycle;
+
+    CustomBoosts _boosts;
+    // What each fan last took, by fan index: a curve's boost is sent only when it changes.
+    std::array<std::optional<int>, CustomBoosts::FANS> _sentBoosts;
+    Reading _lastCpuTemp;
+    Reading _lastGpuTemp;
+};
+
+Q_DECLARE_METATYPE(ThermalController::Readings)
+Q_DECLARE_METATYPE(FanSetup)
