@@ -16,6 +16,8 @@ QString outcome(bool ok) {
     return ok ? "ok" : "fail";
 }
 
+const QString NO_ANSWER = "The hardware does not answer.";
+
 QString unitOf(int fanIdx) {
     return fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU";
 }
@@ -25,26 +27,47 @@ constexpr std::array FANS_IN_ORDER{AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanId
 } // namespace
 
 ThermalController::ThermalController(AWCCThermal& awcc, Clock clock, QSettings* settings)
-    : _awcc(awcc), _clock(std::move(clock)), _settings(settings) {
+    : _awcc(awcc), _clock(std::move(clock)), _settings(settings), _calls(ANSWER_BOUND) {
     qRegisterMetaType<ThermalController::Readings>();
     qRegisterMetaType<FanSetup>();
 }
 
 template <typename Result>
-Result ThermalController::guarded(const std::function<Result()>& request, Result onFailure) {
+std::optional<Result> ThermalController::ask(const std::function<Result()>& request, QString* why) {
     try {
-        return request();
+        const std::optional<Result> answer = _calls.run(request);
+        if (!answer) {
+            noticeAnswer(false);
+            if (why)
+                *why = NO_ANSWER;
+        }
+        return answer;
+    } catch (const std::exception& failure) {
+        if (why)
+            *why = QString::fromStdString(failure.what());
     } catch (...) {
-        return onFailure;
     }
+    return std::nullopt;
+}
+
+void ThermalController::noticeAnswer(bool answered) {
+    if (answered == _answering)
+        return;
+    _answering = answered;
+    log(answered ? QString("The hardware answers again")
+                 : QString("The hardware does not answer within %1 ms: what it has not answered "
+                           "counts as failed, and a missing reading trips the fail-safe")
+                       .arg(ANSWER_BOUND.count()));
+    emit hardwareAnswering(answered);
 }
 
 void ThermalController::start() {
     _cycle = std::make_unique<QPeriodic>(this, CYCLE_MS, [this] { runCycle(); });
     loadFanSetups();
     offerModes();
-    const auto denied =
-        guarded<std::optional<std::string>>([this] { return _awcc.controlDenied(); }, std::nullopt);
+    const auto denied = ask<std::optional<std::string>>([this] {
+                            return _awcc.controlDenied();
+                        }).value_or(std::nullopt);
     if (denied)
         watchOnly(QString::fromStdString(*denied));
     else
@@ -76,7 +99,9 @@ void ThermalController::offerModes() {
         {ThermalMode::Custom, "custom profile"}};
     for (const auto& [mode, profile] : profiles) {
         const auto hardwareMode = thermalModeFromName(mode.toStdString());
-        if (!guarded<bool>([this, &hardwareMode] { return _awcc.offersMode(*hardwareMode); }, true))
+        if (!ask<bool>([this, &hardwareMode] {
+                 return _awcc.offersMode(*hardwareMode);
+             }).value_or(true))
             emit modeLacking(mode, "This laptop's driver offers no " + profile);
     }
 }
@@ -106,14 +131,12 @@ void ThermalController::setFailsafe(bool on) {
 
 bool ThermalController::sendBoost(int fanIdx, int boost) {
     QString refusal;
-    try {
-        if (!_awcc.setFanSpeed(fanIdx, boost))
-            refusal = "The hardware refused this boost.";
-    } catch (const std::exception& failure) {
-        refusal = QString::fromStdString(failure.what());
-    } catch (...) {
+    const std::optional<bool> taken =
+        ask<bool>([this, fanIdx, boost] { return _awcc.setFanSpeed(fanIdx, boost); }, &refusal);
+    if (!taken && refusal.isEmpty())
         refusal = "The hardware failed to take this boost.";
-    }
+    else if (taken && !*taken)
+        refusal = "The hardware refused this boost.";
     log(QString("Set %1 fan speed to %2: %3")
             .arg(unitOf(fanIdx))
             .arg(boost)
@@ -206,13 +229,12 @@ bool ThermalController::applyMode(const QString& mode) {
     const auto hardwareMode = thermalModeFromName(mode.toStdString());
     if (!hardwareMode)
         return false;
-    try {
-        return _awcc.setMode(*hardwareMode);
-    } catch (const std::exception& failure) {
-        _modeFailures.insert(mode, QString::fromStdString(failure.what()));
-    } catch (...) {
-    }
-    return false;
+    QString why;
+    const std::optional<bool> taken =
+        ask<bool>([this, &hardwareMode] { return _awcc.setMode(*hardwareMode); }, &why);
+    if (!taken && !why.isEmpty())
+        _modeFailures.insert(mode, why);
+    return taken.value_or(false);
 }
 
 void ThermalController::choose(const QString& mode) {
@@ -296,7 +318,8 @@ void ThermalController::noticeSleep() {
 }
 
 std::optional<int> ThermalController::firmwareModeCode() {
-    const Reading code = guarded<Reading>([this] { return _awcc.getModeCode(); }, std::nullopt);
+    const Reading code =
+        ask<Reading>([this] { return _awcc.getModeCode(); }).value_or(std::nullopt);
     return code ? std::optional(static_cast<int>(*code)) : std::nullopt;
 }
 
@@ -337,20 +360,30 @@ void ThermalController::runCycle() {
     else
         keepModeInForce();
 
-    const auto read = [this](Reading (AWCCThermal::*request)(int), int fanIdx) {
-        return guarded<Reading>([this, request, fanIdx] { return (_awcc.*request)(fanIdx); },
-                                std::nullopt);
+    // After a reading that did not come back, the others of the cycle are not waited for: the
+    // fail-safe acts on what is missing at once.
+    bool silent = false;
+    const auto read = [this, &silent](Reading (AWCCThermal::*request)(int), int fanIdx) {
+        if (silent)
+            return Reading();
+        const Reading reading = ask<Reading>([this, request, fanIdx] {
+                                    return (_awcc.*request)(fanIdx);
+                                }).value_or(std::nullopt);
+        silent = !_calls.lastAnswered();
+        return reading;
     };
     Readings readings;
     readings.gpuTemp = read(&AWCCThermal::getFanRelatedTemp, AWCCThermal::GPUFanIdx);
     readings.gpuRpm = read(&AWCCThermal::getFanRPM, AWCCThermal::GPUFanIdx);
     readings.cpuTemp = read(&AWCCThermal::getFanRelatedTemp, AWCCThermal::CPUFanIdx);
     readings.cpuRpm = read(&AWCCThermal::getFanRPM, AWCCThermal::CPUFanIdx);
-    emit readingsTaken(readings);
-
     applyFailsafe(readings.gpuTemp, readings.cpuTemp);
     followCurves(readings.gpuTemp, readings.cpuTemp);
     showNowOnCurves();
+    // The hardware answers again once no request of its is left hanging.
+    noticeAnswer(!_calls.anyHanging());
+    // Last, so that whoever shows the readings has been told all the cycle did.
+    emit readingsTaken(readings);
 }
 
 void ThermalController::applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp) {

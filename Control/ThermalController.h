@@ -3,6 +3,7 @@
 #include "AWCCThermal.h"
 #include "CustomBoosts.h"
 #include "FanSetup.h"
+#include "HardwareCalls.h"
 #include "QPeriodic.h"
 #include "Reading.h"
 
@@ -37,6 +38,9 @@ public:
     // How many reading cycles in a row the fail-safe asks for a G mode that the hardware
     // refuses before it gives up.
     static constexpr int FAILSAFE_ATTEMPTS = 3;
+    // How long a request to the hardware may take before it counts as failed: a reading as
+    // missing, so that the fail-safe acts.
+    static constexpr std::chrono::milliseconds ANSWER_BOUND{2000};
 
     // The modes by name.
     struct ThermalMode {
@@ -93,8 +97,12 @@ public:
     QString failureOf(const QString& mode) const { return _modeFailures.value(mode); }
     // Stops the timer, on this controller's thread, so that it can go.
     void stop();
+    // Whether a request to the hardware has been left hanging: what it uses must outlive the
+    // process. Safe from any thread.
+    bool requestsHanging() const { return _calls.anyHanging(); }
 
 signals:
+    // The readings of a cycle, once the cycle has done all it does with them.
     void readingsTaken(const ThermalController::Readings& readings);
     // The mode the switch shows: the one chosen, the fail-safe's or a fall-back, or in a window
     // that only watches the firmware's; empty for none of the three.
@@ -110,12 +118,17 @@ signals:
     void setupKept(int fanIdx, const FanSetup& setup);
     // The temperature a fan's curve follows and the boost the fan has, where known.
     void nowOnCurve(int fanIdx, std::optional<int> temperature, std::optional<int> boost);
+    // Whether the hardware answers within ANSWER_BOUND, each time that changes.
+    void hardwareAnswering(bool answering);
     // The hardware refused `mode` where nothing else would do: the program ends with a box.
     void modeRefused(const QString& mode, const QString& why);
 
 private:
+    // Runs a request to the hardware within ANSWER_BOUND: its answer, or nothing when it failed
+    // inside the WMI layer or did not come back in time, with why in `why`.
     template <typename Result>
-    static Result guarded(const std::function<Result()>& request, Result onFailure);
+    std::optional<Result> ask(const std::function<Result()>& request, QString* why = nullptr);
+    void noticeAnswer(bool answered);
     void loadFanSetups();
     void offerModes();
     void watchOnly(const QString& why);
@@ -150,6 +163,8 @@ private:
     Clock _clock;
     QSettings* _settings;
     std::unique_ptr<QPeriodic> _cycle;
+    HardwareCalls _calls;
+    bool _answering = true;
 
     // The mode the switch shows: chosen, or checked by the fail-safe or a fall-back.
     std::optional<QString> _checked;

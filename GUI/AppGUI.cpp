@@ -20,6 +20,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <thread>
 #include <variant>
 
 namespace {
@@ -116,6 +117,8 @@ public:
 const char* leftBehind() {
     if (windowHoldingHardware && !windowHoldingHardware->controls())
         return "this user could not change the cooling, so it is left as it was";
+    if (windowHoldingHardware && !windowHoldingHardware->handedBack())
+        return "the laptop could not be handed back to its firmware";
     return "the laptop was handed back to its firmware";
 }
 
@@ -159,7 +162,10 @@ int runApp() {
     // Reaching the hardware only reads it. Whether this user may control it decides which lock
     // to take: a user who may only watch is kept to one window per user, out of the way of the
     // machine's one controller.
-    ReachedHardware reached = reachHardware();
+    // On its own thread: on Windows the vendor's class is then reached in COM's multithreaded
+    // apartment, which the threads that talk to the hardware share, and not in the window's.
+    ReachedHardware reached;
+    std::thread([&reached] { reached = reachHardware(); }).join();
     const auto* thermal = std::get_if<std::unique_ptr<AWCCThermal>>(&reached);
     const bool controls = !thermal || !(*thermal)->controlDenied();
     const SystemHardware hardware = systemHardware();
@@ -205,5 +211,12 @@ int runApp() {
     window.show();
     const int exitCode = app->exec();
     window.releaseHardware(Quorvent_GUI::Farewell::Unattended);
+    if (!window.stopHardware()) {
+        // A request left hanging still uses the hardware layer: nothing may be destroyed under it.
+        std::cerr << "The hardware does not answer: Quorvent ends without waiting for it"
+                  << std::endl;
+        std::fflush(stdout);
+        std::_Exit(exitCode);
+    }
     return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "Quorvent_GUI.h"
 
+#include "AppColors.h"
 #include "AppIcon.h"
 #include "Dialogs.h"
 
@@ -12,6 +13,8 @@
 #include <QSemaphore>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -63,9 +66,15 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     auto* modeRow = new QHBoxLayout;
     modeRow->addWidget(_modeSwitch, 0, Qt::AlignLeft);
     modeRow->addWidget(_failsafeCB, 0, Qt::AlignRight);
+    _noAnswerNotice = new QLabel(NO_ANSWER);
+    _noAnswerNotice->setObjectName("noAnswerNotice");
+    _noAnswerNotice->setWordWrap(true);
+    _noAnswerNotice->setStyleSheet("color: " + Colors::RED.value() + ";");
+    _noAnswerNotice->hide();
     _column = new QVBoxLayout;
     _column->addLayout(unitsRow);
     _column->addLayout(modeRow);
+    _column->addWidget(_noAnswerNotice);
     _column->setAlignment(Qt::AlignTop);
     _column->setContentsMargins(10, 0, 10, 0);
     setLayout(_column);
@@ -73,7 +82,12 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     connectController();
     _controller->moveToThread(&_hardware);
     _hardware.start();
+    _sinceReadings.start();
     request([](ThermalController& controller) { controller.start(); });
+    _signsOfLife = new QTimer(this);
+    _signsOfLife->setInterval(TEMP_UPD_PERIOS_MS);
+    connect(_signsOfLife, &QTimer::timeout, this, &Quorvent_GUI::checkSignsOfLife);
+    _signsOfLife->start();
 
     _modeSwitch->setOnChange([this](const QString& mode) { onModeChange(mode); });
     connect(_failsafeCB, &QCheckBox::toggled, this, [this](bool on) {
@@ -93,9 +107,40 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
 }
 
 Quorvent_GUI::~Quorvent_GUI() {
-    request([](ThermalController& controller) { controller.stop(); });
+    if (stopHardware())
+        return;
+    // Neither the thread nor what it uses may be destroyed while it runs.
+    std::cerr << "The hardware does not answer: Quorvent ends without waiting for it" << std::endl;
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+bool Quorvent_GUI::stopHardware() {
+    if (_hardware.isFinished())
+        return !_controller->requestsHanging();
+    if (!request([](ThermalController& controller) { controller.stop(); }))
+        return false;
     _hardware.quit();
-    _hardware.wait();
+    const QDeadlineTimer patience(ANSWER_WAIT.count());
+    if (!_hardware.wait(patience))
+        return false;
+    // A request that hangs may yet come back.
+    while (_controller->requestsHanging() && !patience.hasExpired())
+        QThread::msleep(10);
+    return !_controller->requestsHanging();
+}
+
+void Quorvent_GUI::checkSignsOfLife() {
+    if (_sinceReadings.elapsed() > 3 * TEMP_UPD_PERIOS_MS && !_released)
+        showAnswering(false);
+}
+
+void Quorvent_GUI::showAnswering(bool answering) {
+    if (answering == _hardwareAnswers)
+        return;
+    _hardwareAnswers = answering;
+    _noAnswerNotice->setVisible(!answering);
+    tray->setToolTip(answering ? APP_NAME : APP_NAME + "\n" + NO_ANSWER);
 }
 
 void Quorvent_GUI::connectController() {
@@ -119,6 +164,7 @@ void Quorvent_GUI::connectController() {
                     editor->setCurrent(temperature, boost);
             });
     connect(controller, &ThermalController::modeRefused, this, &Quorvent_GUI::quitOnRefusedMode);
+    connect(controller, &ThermalController::hardwareAnswering, this, &Quorvent_GUI::showAnswering);
 }
 
 bool Quorvent_GUI::request(std::function<void(ThermalController&)> work) {
@@ -135,7 +181,7 @@ bool Quorvent_GUI::request(std::function<void(ThermalController&)> work) {
     // What the controller told while it worked is shown before the caller goes on.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (!answered)
-        std::cerr << "Quorvent: the hardware does not answer" << std::endl;
+        showAnswering(false);
     return answered;
 }
 
@@ -144,6 +190,7 @@ ThermalUnitWidget* Quorvent_GUI::panelOf(int fanIdx) const {
 }
 
 void Quorvent_GUI::showReadings(const ThermalController::Readings& readings) {
+    _sinceReadings.restart();
     if (readings.gpuTemp)
         _thermalGPU->setTemp(*readings.gpuTemp);
     if (readings.gpuRpm)
@@ -155,6 +202,7 @@ void Quorvent_GUI::showReadings(const ThermalController::Readings& readings) {
     // The tray redraws only when what it shows has changed.
     if (trayPicture->setTemps(readings.gpuTemp, readings.cpuTemp))
         tray->setIcon(trayIcon);
+    emit cycleShown();
 }
 
 void Quorvent_GUI::showMode(const QString& mode) {
@@ -254,6 +302,8 @@ void Quorvent_GUI::reapplySettings() {
 }
 
 void Quorvent_GUI::quitOnRefusedMode(const QString& mode, const QString& why) {
+    // The controller has let go of the hardware.
+    _released = true;
     errorExit("Failed to set mode " + mode,
               why.isEmpty() ? "Program is terminated" : "Program is terminated\n\n" + why);
 }
@@ -267,11 +317,17 @@ void Quorvent_GUI::releaseHardware(Farewell farewell) {
         QString why;
     };
     const auto outcome = std::make_shared<Outcome>();
-    if (!request([outcome](ThermalController& controller) {
-            outcome->release = controller.release();
-            outcome->why = controller.failureOf(ThermalMode::Balanced);
-        }))
+    const bool answered = request([outcome](ThermalController& controller) {
+        outcome->release = controller.release();
+        outcome->why = controller.failureOf(ThermalMode::Balanced);
+    });
+    _handedBack = answered && outcome->release != ThermalController::Release::Refused;
+    if (!answered) {
+        std::cout << "The hardware does not answer: the laptop could not be handed back to its "
+                     "firmware"
+                  << std::endl;
         return;
+    }
     if (farewell == Farewell::Unattended)
         return;
     if (outcome->release == ThermalController::Release::Refused)

@@ -10,12 +10,15 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QSettings>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -48,8 +51,12 @@ public:
 
     static constexpr std::chrono::milliseconds RESUME_GAP = ThermalController::RESUME_GAP;
     static constexpr int FAILSAFE_ATTEMPTS = ThermalController::FAILSAFE_ATTEMPTS;
-    // How long the window waits for the hardware's thread to take a request.
+    // How long the window waits for the hardware's thread to take a request; beyond, it says that
+    // the hardware does not answer.
     static constexpr std::chrono::milliseconds ANSWER_WAIT{5000};
+    static inline const QString NO_ANSWER =
+        "The hardware does not answer: its readings count as missing, so the fail-safe asks for "
+        "G mode.";
 
     // Whether a person is there to read a box when the program lets go of the hardware.
     enum class Farewell { Interactive, Unattended };
@@ -73,6 +80,13 @@ public:
     void reapplySettings();
     // Brings the window back from the tray or from behind other windows.
     void showFromTray();
+    // Stops the reading cycle and the hardware's thread, waiting at most ANSWER_WAIT: false when
+    // the hardware holds on to it, or to a request it has left hanging; then what the requests use
+    // has to outlive the process, which may only end at once.
+    bool stopHardware();
+    // Whether releaseHardware() handed the hardware back to its firmware: false when Balanced
+    // was refused or the hardware's thread did not answer.
+    bool handedBack() const { return _handedBack; }
     // Whether this user may change the cooling. Where not, the window only watches: it shows the
     // readings and the firmware's mode, and changes nothing, not even through the fail-safe.
     bool controls() const { return !_watchOnly; }
@@ -81,6 +95,10 @@ public:
     QGageTrayIconEngine* trayPicture;
     QIcon trayIcon;
     QSystemTrayIcon* tray;
+
+signals:
+    // A reading cycle has been shown, with all it did.
+    void cycleShown();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +118,10 @@ private:
     void showBoost(int fanIdx, int boost, bool movable, bool curveEditable);
     // Greys out every control and says why, and how this user would get control.
     void watchOnly(const QString& why);
+    // Says in the window and the tray whether the hardware answers.
+    void showAnswering(bool answering);
+    // The reading cycle's signs of life: readings that stop coming mean a stuck hardware thread.
+    void checkSignsOfLife();
     void openCurveEditor(int fanIdx);
     [[noreturn]] void quitOnRefusedMode(const QString& mode, const QString& why);
     ThermalUnitWidget* panelOf(int fanIdx) const;
@@ -116,6 +138,11 @@ private:
     bool _showingMode = false;
     bool _watchOnly = false;
     bool _released = false;
+    bool _handedBack = true;
+    bool _hardwareAnswers = true;
+    QLabel* _noAnswerNotice;
+    QTimer* _signsOfLife;
+    QElapsedTimer _sinceReadings;
     std::array<FanSetup, CustomBoosts::FANS> _setups;
     std::array<QPointer<FanCurveEditor>, CustomBoosts::FANS> _editors;
 };

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -51,6 +52,29 @@ private:
     int _acceptancesLeft;
 };
 
+// Passes every call on to `laptop` for the first `answering` of our time; then no call comes back,
+// as with a firmware that hangs.
+class HangingAfter : public WmiInstance {
+public:
+    HangingAfter(std::unique_ptr<WmiInstance> laptop, std::chrono::milliseconds answering)
+        : _laptop(std::move(laptop)), _answering(answering) {
+        _since.start();
+    }
+
+    bool hasMethod(const std::string& name) const override { return _laptop->hasMethod(name); }
+
+    std::vector<WmiValue> invoke(const std::string& method, std::uint32_t arg) override {
+        while (_since.elapsed() > _answering.count())
+            std::this_thread::sleep_for(std::chrono::hours(1));
+        return _laptop->invoke(method, arg);
+    }
+
+private:
+    std::unique_ptr<WmiInstance> _laptop;
+    std::chrono::milliseconds _answering;
+    QElapsedTimer _since;
+};
+
 constexpr std::uint32_t BALANCED = 0x9701;
 constexpr std::uint32_t G_MODE = 0xAB01;
 
@@ -79,6 +103,8 @@ std::unique_ptr<WmiInstance> instanceFor(const QByteArray& scenario) {
         return laptopRefusingModes();
     if (scenario == "no-instance")
         return nullptr;
+    if (scenario == "hangs-after-start")
+        return std::make_unique<HangingAfter>(scriptedLaptop(), std::chrono::seconds(3));
     auto laptop = scriptedLaptop();
     if (scenario == "throw-on-mode")
         laptop->failWith("Thermal_Control", BALANCED, "ExecMethod(Thermal_Control) failed");

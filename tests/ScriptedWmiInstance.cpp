@@ -29,8 +29,10 @@ std::optional<bool> ScriptedWmiInstance::offersThermalMode(int modeCode) const {
 }
 
 std::vector<WmiValue> ScriptedWmiInstance::invoke(const std::string& method, std::uint32_t arg) {
-    const std::lock_guard locked(_lock);
+    std::unique_lock locked(_lock);
     _calls.push_back({method, arg});
+    // The lock is let go while it hangs: the test and other threads go on using the instance.
+    _letGo.wait(locked, [this, &method, arg] { return !_hangs.contains({method, arg}); });
     if (const auto failure = _failures.find({method, arg}); failure != _failures.end())
         throw WmiError(failure->second);
     if (const auto scripted = _answers.find({method, arg}); scripted != _answers.end())
@@ -78,6 +80,19 @@ void ScriptedWmiInstance::acceptAllControl() {
 std::vector<ScriptedWmiInstance::Call> ScriptedWmiInstance::callsSoFar() const {
     const std::lock_guard locked(_lock);
     return _calls;
+}
+
+void ScriptedWmiInstance::hangOn(const std::string& method, std::uint32_t arg) {
+    const std::lock_guard locked(_lock);
+    _hangs.insert({method, arg});
+}
+
+void ScriptedWmiInstance::letGo() {
+    {
+        const std::lock_guard locked(_lock);
+        _hangs.clear();
+    }
+    _letGo.notify_all();
 }
 
 void ScriptedWmiInstance::clearCalls() {

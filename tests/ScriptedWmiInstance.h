@@ -2,6 +2,7 @@
 
 #include "WmiInstance.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -59,12 +60,18 @@ public:
 
     static std::uint32_t pack(int operation, int operand1, int operand2 = 0);
 
+    // Makes `method` with `arg` hang, as a firmware or a driver that never answers, until letGo().
+    void hangOn(const std::string& method, std::uint32_t arg);
+    void letGo();
+
     // What has been invoked so far, in order.
     std::vector<Call> callsSoFar() const;
     void clearCalls();
 
 private:
     mutable std::mutex _lock;
+    std::condition_variable _letGo;
+    std::set<std::pair<std::string, std::uint32_t>> _hangs;
     std::vector<Call> _calls;
     std::map<std::pair<std::string, std::uint32_t>, std::vector<WmiValue>> _answers;
     std::map<std::string, std::vector<WmiValue>> _defaultAnswers;

@@ -313,6 +313,7 @@ private slots:
     void lostDisplayReturnsToBalanced();
     void secondStartShowsTheFirstAndLeavesTheHardwareAlone();
     void withoutDisplayExplainsAndExitsOne();
+    void aHardwareThatHangsStillEndsOnASignal();
 };
 
 void TestExecutables::demoStartsAndClosesWithStatusZero() {
@@ -798,6 +799,24 @@ void TestExecutables::withoutDisplayExplainsAndExitsOne() {
     QCOMPARE(demo.out(), "Starting\n");
     QVERIFY2(demo.err().contains("Quorvent cannot start: it needs a graphical desktop"),
              qPrintable(demo.err()));
+}
+
+// Three seconds after the start no request comes back: the window says so, and a signal still
+// ends the program, without waiting for the hardware longer than its bound.
+void TestExecutables::aHardwareThatHangsStillEndsOnASignal() {
+    Program program(QUORVENT_SCENARIO, "hangs-after-start");
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(!window.isEmpty());
+    QVERIFY(program.waitForOutput("Set mode Balanced: ok\n"));
+    QVERIFY(program.waitForOutput("The hardware does not answer within 2000 ms"));
+
+    sendSignal(program, "SIGTERM");
+
+    QVERIFY(program.waitForExit());
+    QCOMPARE(program.exitCode(), 128 + SIGTERM);
+    QVERIFY2(program.err().contains("Signal 15 received: the laptop could not be handed back to "
+                                    "its firmware; exiting"),
+             qPrintable(program.err()));
 }
 
 QTEST_GUILESS_MAIN(TestExecutables)

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,10 +123,10 @@ struct App {
             texts << label->text();
         return texts;
     }
-    // Waits for the reading timer to run `cycles` more times.
+    // Waits for the reading timer to run `cycles` more times, and for the window to show them.
     void waitForCycles(int cycles) {
-        const int target = laptop.readingCycles() + cycles;
-        QTRY_VERIFY_WITH_TIMEOUT(laptop.readingCycles() >= target, 10000);
+        QSignalSpy shown(window.get(), &Quorvent_GUI::cycleShown);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= cycles, 10000);
     }
 
     Laptop& laptop;
@@ -199,6 +201,7 @@ private slots:
     void aModeTheHardwareLacksCannotBeChosen();
     void watchOnlyShowsEverythingAndChangesNothing();
     void theFailsafeActsWhileTheWindowIsBusy();
+    void aReadingThatHangsCountsAsMissing();
     void curvesInCustomSendABoostOnlyWhenItChanges();
     void keptSetupsAreUsedAndABadOneIsLogged();
     void aPanelsCurveIsEditedInCustom();
@@ -827,6 +830,34 @@ void TestQuorvent_GUI::theFailsafeActsWhileTheWindowIsBusy() {
     QTRY_COMPARE(app.checkedMode(), "G_Mode");
 }
 
+// A reading that never comes back counts as missing once its bound has passed: the fail-safe asks
+// for G mode, which a request of its own carries, and the window and the tray say why.
+void TestQuorvent_GUI::aReadingThatHangsCountsAsMissing() {
+    Laptop laptop;
+    App app(laptop);
+    app.window->show();
+    const auto* notice = app.window->findChild<QLabel*>("noAnswerNotice");
+    QVERIFY(!notice->isVisible());
+    laptop.instance->clearCalls();
+
+    laptop.instance->hangOn(INFO, GPU_TEMP);
+    // Whatever comes of the test, nothing is left hanging for the laptop's end.
+    const auto letGo = qScopeGuard([&laptop] { laptop.instance->letGo(); });
+    app.window->updateOutput();
+
+    QTRY_VERIFY_WITH_TIMEOUT(app.log().contains("Set mode G_Mode: ok\nFail-safe tripped!\n"),
+                             30000);
+    QVERIFY(app.log().contains("The hardware does not answer within 2000 ms"));
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY(app.window->tray->toolTip().endsWith(Quorvent_GUI::NO_ANSWER));
+    QCOMPARE(app.checkedMode(), "G_Mode");
+
+    laptop.instance->letGo();
+    QTRY_VERIFY_WITH_TIMEOUT(app.log().contains("The hardware answers again\n"), 30000);
+    QTRY_VERIFY(!notice->isVisible());
+    QCOMPARE(app.window->tray->toolTip(), Quorvent_GUI::APP_NAME);
+}
+
 void TestQuorvent_GUI::watchOnlyShowsEverythingAndChangesNothing() {
     // Hot enough for the fail-safe, which cannot act for a user who may not change the mode.
     Laptop laptop(90, 100);
@@ -926,11 +957,12 @@ void TestQuorvent_GUI::aPanelsCurveIsEditedInCustom() {
 
     QTest::mouseClick(gpuCurve, Qt::LeftButton);
     auto* editor = app.window->findChild<FanCurveEditor*>();
-    QVERIFY(editor && editor->isVisible());
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
     QCOMPARE(editor->windowTitle(), "GPU fan curve");
     for (QRadioButton* button : editor->findChildren<QRadioButton*>()) {
         if (button->text() == "Curve")
-            QTest::mouseClick(button, Qt::LeftButton);
+            button->click();
     }
     editor->accept();
 

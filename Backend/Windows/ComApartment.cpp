@@ -10,23 +10,25 @@ namespace {
 class Apartment {
 public:
     Apartment() {
-        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        // S_FALSE (initialised already) still has to be balanced; RPC_E_CHANGED_MODE means the
-        // thread is in the multithreaded apartment, which serves as well.
-        if (FAILED(hr) && hr != RPC_E_CHANGED_MODE)
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (hr == RPC_E_CHANGED_MODE)
+            throw WmiError("This thread is in a single-threaded COM apartment; the hardware has to "
+                           "be reached from another thread");
+        // S_FALSE (initialised already) still has to be balanced.
+        if (FAILED(hr))
             throw WmiError("CoInitializeEx failed: " + hresultText(hr));
-        _initialised = SUCCEEDED(hr);
     }
-    ~Apartment() {
-        if (_initialised)
-            CoUninitialize();
-    }
+    ~Apartment() { CoUninitialize(); }
     Apartment(const Apartment&) = delete;
     Apartment& operator=(const Apartment&) = delete;
-
-private:
-    bool _initialised;
 };
+
+// Keeps the multithreaded apartment, and so the objects made in it, when the thread that made
+// them ends.
+HRESULT keepMultithreadedApartment() {
+    CO_MTA_USAGE_COOKIE cookie = nullptr;
+    return CoIncrementMTAUsage(&cookie);
+}
 
 HRESULT secureProcess() {
     return CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
@@ -37,6 +39,9 @@ HRESULT secureProcess() {
 
 void enterComApartment() {
     thread_local const Apartment apartment;
+    static const HRESULT kept = keepMultithreadedApartment();
+    if (FAILED(kept))
+        throw WmiError("CoIncrementMTAUsage failed: " + hresultText(kept));
     static const HRESULT security = secureProcess();
     // RPC_E_TOO_LATE: the security is set already, by this process or by the toolkit.
     if (FAILED(security) && security != RPC_E_TOO_LATE)

@@ -25,6 +25,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -256,6 +257,37 @@ void theIntegerReachesTheFirstInParameter() {
     CHECK(nowhere.back() != WmiValue(std::int64_t{0}));
 }
 
+// The program reaches the vendor's class on one thread and calls it from others (the reading
+// cycle's, and a new one for each call that the firmware left hanging), which never entered COM:
+// all of them share the multithreaded apartment, which outlives the thread that made the objects.
+void anInstanceMadeOnOneThreadServesOthers() {
+    std::unique_ptr<WmiInstance> registry;
+    std::thread([&registry] {
+        ComWmiClient client;
+        registry = client.getClass("root\\default", "StdRegProv")->firstInstance();
+    }).join();
+    CHECK(registry != nullptr);
+
+    std::vector<WmiValue> machine;
+    std::thread([&registry, &machine] {
+        machine = registry->invoke("EnumKey", 0x80000002);
+    }).join();
+    CHECK(machine.size() == 2);
+    CHECK(machine.back() == WmiValue(std::int64_t{0}));
+}
+
+// A thread in a single-threaded apartment (the window's) would make objects that no other thread
+// may call: it is refused at once.
+void aSingleThreadedApartmentIsRefused() {
+    std::string refusal;
+    std::thread([&refusal] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        refusal = wmiErrorOf([] { ComWmiClient().getClass("root\\default", "StdRegProv"); });
+        CoUninitialize();
+    }).join();
+    CHECK(contains(refusal, "single-threaded COM apartment"));
+}
+
 // Wine's Win32_Process: its services, its class and one instance, for the stubs to stand beside.
 struct ProcessClass {
     ProcessClass() {
@@ -265,8 +297,8 @@ struct ProcessClass {
                                   IID_IWbemLocator,
                                   reinterpret_cast<void**>(locator.GetAddressOf())),
                  "CoCreateInstance");
-        comCheck(locator->ConnectServer(makeBstr("root\\CIMV2").get(), nullptr, nullptr, nullptr,
-                                        0, nullptr, nullptr, services.GetAddressOf()),
+        comCheck(locator->ConnectServer(makeBstr("root\\CIMV2").get(), nullptr, nullptr, nullptr, 0,
+                                        nullptr, nullptr, services.GetAddressOf()),
                  "ConnectServer");
         comCheck(services->GetObject(makeBstr("Win32_Process").get(), 0, nullptr,
                                      classObject.GetAddressOf(), nullptr),
@@ -350,6 +382,8 @@ int main() {
         {"invokesAMethodAndReadsItsOutputsInOrder", invokesAMethodAndReadsItsOutputsInOrder},
         {"theIntegerReachesTheFirstInParameter", theIntegerReachesTheFirstInParameter},
         {"classWithoutInstanceCannotBeInstantiated", classWithoutInstanceCannotBeInstantiated},
+        {"anInstanceMadeOnOneThreadServesOthers", anInstanceMadeOnOneThreadServesOthers},
+        {"aSingleThreadedApartmentIsRefused", aSingleThreadedApartmentIsRefused},
         {"getMethodIsAskedAgainUnlessTheMethodDoesNotExist",
          getMethodIsAskedAgainUnlessTheMethodDoesNotExist},
         {"execMethodWithoutOutParametersIsAFailure", execMethodWithoutOutParametersIsAFailure},
