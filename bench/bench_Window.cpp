@@ -2,7 +2,7 @@
 // program: painting and layout included. scripts/bench.sh runs it under callgrind and on a
 // virtual desktop with a system tray.
 //   bench_Window [--bare] startup     shows the window and ends once it is on screen
-//   bench_Window [--bare] cycles N    then runs N reading cycles (callgrind counts only those)
+//   bench_Window [--bare] cycles N    then runs N reading cycles
 //   bench_Window [--bare] memory N    then runs N cycles and prints the memory before and after
 #include "AWCCThermal.h"
 #include "AppStyle.h"
@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QWindow>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -23,8 +24,8 @@ namespace {
 
 using Cycle = std::function<void()>;
 
-// The simulated laptop's time, one second a cycle.
-std::chrono::milliseconds laptopTime{0};
+// The simulated laptop's time, one second a cycle, read on the hardware's thread.
+std::atomic<std::chrono::milliseconds> laptopTime{std::chrono::milliseconds(0)};
 
 void waitUntilShown(QWidget& window) {
     window.show();
@@ -33,10 +34,9 @@ void waitUntilShown(QWidget& window) {
     QCoreApplication::processEvents();
 }
 
-// Kept out of line: callgrind collects inside this function only.
-[[gnu::noinline]] void runCycles(const Cycle& cycle, int count) {
+void runCycles(const Cycle& cycle, int count) {
     for (int i = 0; i < count; ++i) {
-        laptopTime += std::chrono::seconds(1);
+        laptopTime = laptopTime.load() + std::chrono::seconds(1);
         cycle();
         QCoreApplication::processEvents();
     }
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     const int count = arguments.value(bare ? 2 : 1).toInt();
 
     AWCCThermal thermal(std::make_unique<AWCCWmiWrapper>(
-        std::make_unique<SimulatedG15>([] { return laptopTime; }, 5515)));
+        std::make_unique<SimulatedG15>([] { return laptopTime.load(); }, 5515)));
     std::unique_ptr<QWidget> window;
     Cycle cycle;
     if (bare) {

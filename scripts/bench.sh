@@ -5,7 +5,8 @@
 #   - the whole window on the simulated laptop against a bare Qt window with the same widgets
 #     (bench_Window): instructions to the first shown window, instructions per reading cycle
 #     (painting and layout included, on Qt's offscreen platform), and resident and private
-#     memory before and after 10,000 fast cycles with a system tray, on a virtual desktop.
+#     memory before and after 10,000 fast cycles with a system tray, on a virtual desktop, three
+#     times.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" bench
@@ -13,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVENT_BUILD_DIR:-$root/build}
 cycles=300
 
-# Instructions counted by callgrind, over the whole run or inside runCycles only.
+# Instructions counted by callgrind over the whole run, in every thread.
 instructions() {
     local out
     out=$(mktemp)
@@ -29,14 +30,20 @@ for variant in quorvent bare; do
     flag=()
     [[ $variant == bare ]] && flag=(--bare)
     startup=$(QT_QPA_PLATFORM=offscreen instructions "$build/bench/bench_Window" "${flag[@]}" startup)
-    total=$(QT_QPA_PLATFORM=offscreen instructions --collect-atstart=no \
-        --toggle-collect='*runCycles*' "$build/bench/bench_Window" "${flag[@]}" cycles $cycles)
+    # Every thread's instructions count (the reading cycle runs beside the window): a run of N
+    # cycles less a run of none.
+    none=$(QT_QPA_PLATFORM=offscreen instructions "$build/bench/bench_Window" "${flag[@]}" cycles 0)
+    total=$(QT_QPA_PLATFORM=offscreen instructions "$build/bench/bench_Window" "${flag[@]}" \
+        cycles $cycles)
     echo "$variant: start-up to the shown window $startup instructions;" \
-        "$((total / cycles)) instructions per reading cycle"
+        "$(((total - none) / cycles)) instructions per reading cycle"
 done
+# Three runs each: one run can miss a growth that the others show.
 for variant in quorvent bare; do
     flag=()
     [[ $variant == bare ]] && flag=(--bare)
-    QT_QPA_PLATFORM=xcb "$root/tests/desktop-session.sh" "$build/bench/bench_Window" \
-        "${flag[@]}" memory 10000 2>/dev/null | grep "after"
+    for run in 1 2 3; do
+        QT_QPA_PLATFORM=xcb "$root/tests/desktop-session.sh" "$build/bench/bench_Window" \
+            "${flag[@]}" memory 10000 2>/dev/null | grep "after"
+    done
 done

@@ -2,9 +2,9 @@
 # Runs a command on a desktop of its own: a virtual X server (Xvfb) with a window manager
 # (openbox) and a system tray (trayer), as a user's session has them. The server picks a free
 # display itself, so desktops started at the same time (parallel tests, two test runs) never share
-# one. The command starts only once the window manager and the tray answer; if they do not, the
-# script says so and fails. Everything started here is stopped when the command ends; the
-# command's exit status is the script's.
+# one. The command starts only once the window manager and the tray answer; if they do not, they
+# are started again, twice at most, and then the script says why and fails. Everything started
+# here is stopped when the command ends; the command's exit status is the script's.
 set -euo pipefail
 patience=120
 
@@ -30,17 +30,41 @@ done
 export DISPLAY=:$(head -1 "$display_file") QUORVENT_DESKTOP=1
 unset XAUTHORITY
 
-openbox >/dev/null 2>&1 &
-started+=($!)
-trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 \
-    --SetDockType true >/dev/null 2>&1 &
-started+=($!)
+desktop_log=$(mktemp)
+trap 'kill "${started[@]}" 2>/dev/null || true; rm -f "$display_file" "$desktop_log"' EXIT
 
-until wmctrl -m >/dev/null 2>&1 && xdotool search --onlyvisible --class trayer >/dev/null 2>&1; do
-    kill -0 "${started[1]}" 2>/dev/null || fail "openbox ended on $DISPLAY"
-    kill -0 "${started[2]}" 2>/dev/null || fail "trayer ended on $DISPLAY"
-    ((SECONDS < deadline)) || fail "the window manager or the tray did not come up on $DISPLAY"
-    sleep 0.1
+# Starts the window manager and the tray, and waits up to $1 seconds for both to answer.
+desktop_comes_up() {
+    local until=$((SECONDS + $1)) openbox trayer
+    openbox >>"$desktop_log" 2>&1 &
+    openbox=$!
+    trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 \
+        --SetDockType true >>"$desktop_log" 2>&1 &
+    trayer=$!
+    started+=("$openbox" "$trayer")
+    until wmctrl -m >/dev/null 2>&1 && xdotool search --onlyvisible --class trayer >/dev/null 2>&1
+    do
+        kill -0 "$openbox" 2>/dev/null || { echo "openbox ended on $DISPLAY" >>"$desktop_log"; break; }
+        kill -0 "$trayer" 2>/dev/null || { echo "trayer ended on $DISPLAY" >>"$desktop_log"; break; }
+        if ((SECONDS >= until)); then
+            echo "no answer within $1 s on $DISPLAY" >>"$desktop_log"
+            break
+        fi
+        sleep 0.1
+    done
+    wmctrl -m >/dev/null 2>&1 && xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && return
+    kill "$openbox" "$trayer" 2>/dev/null || true
+    wait "$openbox" "$trayer" 2>/dev/null || true
+    return 1
+}
+
+# A window manager or a tray that did not come up is started again, twice at most.
+attempt=1
+until desktop_comes_up $((patience / 3)); do
+    ((attempt < 3)) ||
+        fail "the window manager or the tray did not come up on $DISPLAY: $(cat "$desktop_log")"
+    echo "desktop-session.sh: starting the window manager and the tray again on $DISPLAY" >&2
+    attempt=$((attempt + 1))
 done
 
 status=0

@@ -130,14 +130,15 @@ void TestFanCurveEditor::theEditorGivesBackTheSetupAndResets() {
     QCOMPARE(editor.windowTitle(), "GPU fan curve");
     QCOMPARE(editor.setup(), opened);
 
+    // Clicked as the keyboard or a screen reader would, wherever the pointer may be.
     for (QRadioButton* button : editor.findChildren<QRadioButton*>()) {
         if (button->text() == "Curve")
-            QTest::mouseClick(button, Qt::LeftButton);
+            button->click();
     }
-    QTest::mouseClick(editor.findChild<QCheckBox*>(), Qt::LeftButton, {}, QPoint(5, 5));
+    editor.findChild<QCheckBox*>()->click();
     for (QPushButton* button : editor.findChildren<QPushButton*>()) {
         if (button->text() == "Reset")
-            QTest::mouseClick(button, Qt::LeftButton);
+            button->click();
     }
 
     const FanSetup edited = editor.setup();
