@@ -204,9 +204,14 @@ void ThermalController::showNowOnCurves() {
     for (const int fanIdx : FANS_IN_ORDER) {
         const Reading own = fanIdx == AWCCThermal::GPUFanIdx ? _lastGpuTemp : _lastCpuTemp;
         const Reading followed = _boosts.setup(fanIdx).followsHotter ? hotter : own;
-        emit nowOnCurve(fanIdx, shown(followed),
-                        _modeInForce == ThermalMode::Custom ? _sentBoosts.at(fanIdx)
-                                                            : std::nullopt);
+        const OnCurve now{shown(followed), _modeInForce == ThermalMode::Custom
+                                               ? _sentBoosts.at(fanIdx)
+                                               : std::nullopt};
+        // Told only when it moves: most cycles it does not.
+        if (now == _onCurve.at(fanIdx))
+            continue;
+        _onCurve.at(fanIdx) = now;
+        emit nowOnCurve(fanIdx, now.first, now.second);
     }
 }
 

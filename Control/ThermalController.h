@@ -185,6 +185,9 @@ private:
     std::array<std::optional<int>, CustomBoosts::FANS> _sentBoosts;
     Reading _lastCpuTemp;
     Reading _lastGpuTemp;
+    // Each fan's temperature and boost as last told for its curve's marker.
+    using OnCurve = std::pair<std::optional<int>, std::optional<int>>;
+    std::array<OnCurve, CustomBoosts::FANS> _onCurve;
 };
 
 Q_DECLARE_METATYPE(ThermalController::Readings)

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -111,10 +112,17 @@ QFont QGageTrayIcon::fontFor(const QString& text) {
 }
 
 QPoint QGageTrayIcon::origin(const QString& text) {
+    // Measuring the ink is most of what a redraw costs: it is done once for each of the few texts
+    // a line shows (0 to 199 and the dash).
+    static QHash<QString, QPoint> measured;
+    if (const auto known = measured.constFind(text); known != measured.cend())
+        return *known;
     // Centred across, and the digits' ink centred in the half; a dash sits where digits would.
     const QFontMetrics metrics(fontFor(text));
     const QRect ink = metrics.tightBoundingRect(text);
     const QRect digits = metrics.tightBoundingRect(DIGITS);
-    return {(WIDTH - ink.width()) / 2 - ink.left(),
-            (HALF_HEIGHT - digits.height()) / 2 - digits.top()};
+    const QPoint start((WIDTH - ink.width()) / 2 - ink.left(),
+                       (HALF_HEIGHT - digits.height()) / 2 - digits.top());
+    measured.insert(text, start);
+    return start;
 }
