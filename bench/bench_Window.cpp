@@ -1,9 +1,11 @@
 // The real window on the simulated laptop, or a bare Qt window with the same widgets, as a whole
 // program: painting and layout included. scripts/bench.sh runs it under callgrind and on a
 // virtual desktop with a system tray.
-//   bench_Window [--bare] startup     shows the window and ends once it is on screen
-//   bench_Window [--bare] cycles N    then runs N reading cycles
-//   bench_Window [--bare] memory N    then runs N cycles and prints the memory before and after
+//   bench_Window [OPTION] startup     shows the window and ends once it is on screen
+//   bench_Window [OPTION] cycles N    then runs N reading cycles
+//   bench_Window [OPTION] memory N    then runs N cycles and prints the memory before and after
+// OPTION: --bare for the bare window; --custom or --curves for the window in Custom, each fan on
+// its slider or on the standard curve.
 #include "AWCCThermal.h"
 #include "AppStyle.h"
 #include "BareWindow.h"
@@ -12,6 +14,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <atomic>
@@ -65,10 +70,15 @@ std::pair<long, long> memoryKb() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
-    const bool bare = arguments.value(0) == "--bare";
-    const QString what = arguments.value(bare ? 1 : 0);
-    const int count = arguments.value(bare ? 2 : 1).toInt();
+    QStringList arguments = app.arguments().mid(1);
+    const QString option = arguments.value(0).startsWith("--") ? arguments.takeFirst() : "";
+    const bool bare = option == "--bare";
+    const QString what = arguments.value(0);
+    const int count = arguments.value(1).toInt();
+    QTemporaryDir settingsFolder;
+    QSettings settings(settingsFolder.filePath("bench.conf"), QSettings::IniFormat);
+    for (const QString unit : {"GPU", "CPU"})
+        settings.setValue(unit + "/control", option == "--curves" ? "curve" : "manual");
 
     AWCCThermal thermal(std::make_unique<AWCCWmiWrapper>(
         std::make_unique<SimulatedG15>([] { return laptopTime.load(); }, 5515)));
@@ -84,9 +94,11 @@ int main(int argc, char** argv) {
                              thermal.getFanRPM(AWCCThermal::CPUFanIdx));
         };
     } else {
-        auto* quorvent = new Quorvent_GUI(thermal);
+        auto* quorvent = new Quorvent_GUI(thermal, Quorvent_GUI::wallClock, &settings);
         quorvent->setStyleSheet(appStyleSheet());
         window.reset(quorvent);
+        if (option == "--custom" || option == "--curves")
+            quorvent->findChildren<QRadioButton*>().at(2)->click();
         cycle = [quorvent] { quorvent->updateOutput(); };
     }
     waitUntilShown(*window);

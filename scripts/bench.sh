@@ -25,10 +25,10 @@ instructions() {
 
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_ReadingCycle" -callgrind
 
-echo "== The whole window, against a bare Qt window with the same widgets"
-for variant in quorvent bare; do
+echo "== The whole window, against a bare Qt window with the same widgets, and in Custom"
+for variant in quorvent bare custom curves; do
     flag=()
-    [[ $variant == bare ]] && flag=(--bare)
+    [[ $variant != quorvent ]] && flag=(--$variant)
     startup=$(QT_QPA_PLATFORM=offscreen instructions "$build/bench/bench_Window" "${flag[@]}" startup)
     # Every thread's instructions count (the reading cycle runs beside the window): a run of N
     # cycles less a run of none.
