@@ -60,9 +60,21 @@ QString waitForAnotherWindow(const QStringList& known) {
     return {};
 }
 
-// The program's icon in the system tray: its other shown window.
+bool isToolTip(const QString& windowId) {
+    return x11("xprop", {"-id", windowId, "_NET_WM_WINDOW_TYPE"}).contains("TOOLTIP");
+}
+
+// The program's icon in the system tray: its other shown window, a tool tip aside.
 QString waitForTrayIcon(const QString& mainWindow) {
-    return waitForAnotherWindow({mainWindow});
+    QStringList passing{mainWindow};
+    QDeadlineTimer deadline(PATIENCE_MS);
+    while (!deadline.hasExpired()) {
+        const QString window = waitForAnotherWindow(passing);
+        if (window.isEmpty() || !isToolTip(window))
+            return window;
+        passing << window;
+    }
+    return {};
 }
 
 // A window's picture as the X server holds it.
@@ -409,14 +421,23 @@ void TestExecutables::demoHidesToTheTrayAndComesBack() {
 void TestExecutables::trayIconFollowsTheTemperatures() {
     Program program(QUORVENT_SCENARIO, "stress");
     const QString window = waitForWindow(MAIN_WINDOW);
-    const QString trayIcon = waitForTrayIcon(window);
+    QString trayIcon = waitForTrayIcon(window);
     QVERIFY2(!trayIcon.isEmpty(), "no tray icon in the system tray");
     x11("xdotool", {"windowminimize", "--sync", window});
 
+    // The icon is looked up again should the tray have embedded a new window for it.
+    const auto iconPixels = [&trayIcon, &window] {
+        QByteArray pixels = pixelsOf(trayIcon);
+        if (pixels.isEmpty()) {
+            trayIcon = waitForTrayIcon(window);
+            pixels = pixelsOf(trayIcon);
+        }
+        return pixels;
+    };
     for (int change = 0; change < 2; ++change) {
-        const QByteArray before = pixelsOf(trayIcon);
+        const QByteArray before = iconPixels();
         QVERIFY(!before.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(trayIcon) != before, PATIENCE_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(iconPixels() != before, PATIENCE_MS);
     }
 }
 
