@@ -84,7 +84,7 @@ HardwareCalls::~HardwareCalls() {
     _worker->join();
 }
 
-bool HardwareCalls::finishedInTime(std::function<void()> job) {
+bool HardwareCalls::post(std::function<void()> job) {
     if (_hanging->load() >= STUCK_LIMIT) {
         _lastAnswered = false;
         return false;
@@ -93,17 +93,16 @@ bool HardwareCalls::finishedInTime(std::function<void()> job) {
         _worker = std::make_shared<Worker>();
         _worker->start();
     }
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    _worker->post([job = std::move(job), done] {
-        job();
-        done->set_value();
-    });
-    _lastAnswered = finished.wait_for(_bound) == std::future_status::ready;
-    if (!_lastAnswered) {
+    _worker->post(std::move(job));
+    return true;
+}
+
+bool HardwareCalls::settle(bool answered) {
+    _lastAnswered = answered;
+    if (!answered) {
         // Whatever it is waiting for, the next call does not wait behind it.
         _worker->abandon(_hanging);
         _worker.reset();
     }
-    return _lastAnswered;
+    return answered;
 }

@@ -33,8 +33,11 @@ public:
 private:
     class Worker;
 
-    // Runs `job` on the worker and waits for it: false when it has not finished within the bound.
-    bool finishedInTime(std::function<void()> job);
+    // Hands `job` to the worker: false, and nothing run, while too many calls hang.
+    bool post(std::function<void()> job);
+    // Takes note of whether the call posted last came back in time; its worker is left to it if
+    // not. Returns `answered`.
+    bool settle(bool answered);
 
     std::chrono::milliseconds _bound;
     std::shared_ptr<Worker> _worker;
@@ -48,7 +51,8 @@ std::optional<Result> HardwareCalls::run(const std::function<Result()>& call) {
     // Shared with the job, which may outlive this wait.
     auto task = std::make_shared<std::packaged_task<Result()>>(call);
     std::future<Result> result = task->get_future();
-    if (!finishedInTime([task] { (*task)(); }))
+    if (!post([task] { (*task)(); }) ||
+        !settle(result.wait_for(_bound) == std::future_status::ready))
         return std::nullopt;
     return result.get();
 }

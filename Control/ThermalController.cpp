@@ -261,9 +261,8 @@ bool ThermalController::applyAndLog(const QString& mode) {
 
 bool ThermalController::enterMode(const QString& mode) {
     const bool custom = mode == ThermalMode::Custom;
-    for (const int fanIdx : FANS_IN_ORDER) {
-        emit boostShown(fanIdx, _boosts.setup(fanIdx).boost, custom, custom);
-        if (!custom)
+    if (!custom) {
+        for (const int fanIdx : FANS_IN_ORDER)
             emit boostRefusal(fanIdx, {});
     }
     _boostRefused = false;

@@ -80,6 +80,18 @@ std::filesystem::path FakeSysfs::gpuFan(const std::string& item) const {
     return hwmon() / ((_layout.gpuFanFirst ? "fan1_" : "fan2_") + item);
 }
 
+void FakeSysfs::openToEveryone() const {
+    constexpr auto readAndWalk =
+        std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+        std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+    std::filesystem::permissions(_root, readAndWalk, std::filesystem::perm_options::add);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(_root)) {
+        if (entry.is_directory())
+            std::filesystem::permissions(entry.path(), readAndWalk,
+                                         std::filesystem::perm_options::add);
+    }
+}
+
 std::string FakeSysfs::read(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -42,6 +42,10 @@ public:
     std::filesystem::path cpuTemp() const { return hwmon() / "temp1_input"; }
     std::filesystem::path gpuTemp() const { return hwmon() / "temp2_input"; }
 
+    // Lets every user read the files and walk the folders, root among them, as in sysfs; root
+    // alone may write.
+    void openToEveryone() const;
+
     static std::string read(const std::filesystem::path& file);
     static void write(const std::filesystem::path& file, const std::string& text);
 

@@ -204,20 +204,6 @@ struct NobodysFolder {
     QTemporaryDir folder;
 };
 
-// Lets every user read the files and walk the folders under `root`, as in sysfs.
-void openToEveryone(const QString& root) {
-    constexpr auto readAndWalk =
-        std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-        std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
-    std::filesystem::permissions(root.toStdString(), readAndWalk,
-                                 std::filesystem::perm_options::add);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root.toStdString())) {
-        if (entry.is_directory())
-            std::filesystem::permissions(entry.path(), readAndWalk,
-                                         std::filesystem::perm_options::add);
-    }
-}
-
 // Closes a message box as a user would: Enter on the focused Ok button.
 bool dismissBox(const QString& title) {
     const QString box = waitForWindow(title);
@@ -591,7 +577,7 @@ void TestExecutables::programWithoutFansSaysSoAndExitsOne() {
 void TestExecutables::aUserWithoutRightsGetsAWindowThatOnlyWatches() {
     QTemporaryDir folder;
     const FakeSysfs sysfs(folder.path().toStdString());
-    openToEveryone(folder.path());
+    sysfs.openToEveryone();
     const NobodysFolder runtime;
     Program program(QUORVENT_SYSFS, {}, {},
                     {{"QUORVENT_SYSFS_ROOT", folder.path()},

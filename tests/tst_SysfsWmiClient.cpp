@@ -25,25 +25,10 @@ Q_DECLARE_METATYPE(AWCCWmiWrapper::FanTable)
 
 namespace {
 
-constexpr auto READ_AND_WALK =
-    std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-    std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
-
 // A fake tree of the driver's files in a folder of its own, and the facade over it.
 struct Laptop {
     explicit Laptop(Layout layout = {})
         : sysfs(folder.path().toStdString(), layout), client(sysfs.root()) {}
-
-    // Lets every user read the files and walk the folders, as in sysfs; root alone may write.
-    void openToEveryone() {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(sysfs.root())) {
-            if (entry.is_directory())
-                std::filesystem::permissions(entry.path(), READ_AND_WALK,
-                                             std::filesystem::perm_options::add);
-        }
-        std::filesystem::permissions(sysfs.root(), READ_AND_WALK,
-                                     std::filesystem::perm_options::add);
-    }
 
     AWCCThermal& thermal() {
         if (!_thermal)
@@ -323,7 +308,7 @@ void TestSysfsWmiClient::failedWritesAreRefusals() {
 void TestSysfsWmiClient::writeWithoutRightsSaysWhatToDo() {
     Laptop laptop;
     const std::filesystem::path profile = laptop.sysfs.profile();
-    laptop.openToEveryone();
+    laptop.sysfs.openToEveryone();
 
     const std::string said = asUser(NOBODY, NOBODY, [&laptop] {
         try {
@@ -355,7 +340,7 @@ void TestSysfsWmiClient::controlDeniedNamesASettingTheUserMayNotWrite() {
     QFETCH(bool, boostsWritable);
     QFETCH(QString, named);
     Laptop laptop;
-    laptop.openToEveryone();
+    laptop.sysfs.openToEveryone();
     const auto allowWrites = [](const std::filesystem::path& file) {
         std::filesystem::permissions(file, std::filesystem::perms::others_write,
                                      std::filesystem::perm_options::add);

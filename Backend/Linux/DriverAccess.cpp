@@ -1,7 +1,7 @@
 #include "DriverAccess.h"
 
-#include <grp.h>
-#include <pwd.h>
+#include "Accounts.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,48 +16,6 @@ namespace {
 
 // The package's file as the build names it.
 const std::string PACKAGE_FILE = "quorvent_" QUORVENT_VERSION "_*.deb";
-
-struct Account {
-    std::string name;
-    gid_t primaryGroup;
-};
-
-// getpwuid() and getgrnam() share static storage with every other caller; these do not.
-std::optional<Account> accountOf(uid_t uid) {
-    std::vector<char> buffer(1024);
-    struct passwd entry = {};
-    struct passwd* found = nullptr;
-    int error;
-    while ((error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE)
-        buffer.resize(buffer.size() * 2);
-    if (error != 0 || !found)
-        return std::nullopt;
-    return Account{entry.pw_name, entry.pw_gid};
-}
-
-std::optional<gid_t> groupId(const std::string& name) {
-    std::vector<char> buffer(1024);
-    struct group entry = {};
-    struct group* found = nullptr;
-    int error;
-    while ((error = ::getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found)) ==
-           ERANGE)
-        buffer.resize(buffer.size() * 2);
-    if (error != 0 || !found)
-        return std::nullopt;
-    return entry.gr_gid;
-}
-
-// The groups the account database gives the user: those of the next login.
-bool listedInGroup(const Account& account, gid_t group) {
-    int count = 16;
-    std::vector<gid_t> groups;
-    do {
-        groups.resize(static_cast<std::size_t>(count));
-    } while (::getgrouplist(account.name.c_str(), account.primaryGroup, groups.data(), &count) < 0);
-    groups.resize(static_cast<std::size_t>(count));
-    return std::find(groups.begin(), groups.end(), group) != groups.end();
-}
 
 // The groups this process has: those of the login it was started from.
 bool sessionHasGroup(gid_t group) {
@@ -85,7 +43,7 @@ std::string DriverAccess::advice(const std::filesystem::path& file, int error) c
     const std::string user = account ? account->name : "$USER";
     const std::string refused =
         "Cannot write " + file.string() + ": " + std::strerror(error) + ". ";
-    const std::optional<gid_t> group = groupId(_group);
+    const std::optional<gid_t> group = groupNamed(_group);
     if (!group)
         return refused + "The quorvent package, whose udev rule lets the " + _group +
                " group write the alienware-wmi driver's files, is not installed. To get control: "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Accounts.h"
+
 #include <filesystem>
 #include <string>
 
@@ -8,7 +10,7 @@
 // has the right from the next login on.
 class DriverAccess {
 public:
-    explicit DriverAccess(std::string group = "quorvent");
+    explicit DriverAccess(std::string group = CONTROL_GROUP);
 
     // Why this process may not write `file` (refused with `error`), and the one command or step
     // that would let it: installing the package, joining its group, logging in again, or applying

@@ -1,8 +1,8 @@
 #include "InstanceLock.h"
 
+#include "Accounts.h"
+
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +14,6 @@
 #include <sstream>
 
 namespace {
-
-// The package's group, whose members may control the fans and so may share the machine's place.
-constexpr const char* CONTROL_GROUP = "quorvent";
 
 std::string kindOf(const struct stat& status) {
     if (S_ISREG(status.st_mode))
@@ -41,22 +38,13 @@ std::string described(const std::filesystem::path& path, const struct stat& stat
 }
 
 std::optional<gid_t> controlGroup() {
-    const struct group* group = ::getgrnam(CONTROL_GROUP);
-    return group ? std::optional(group->gr_gid) : std::nullopt;
+    return groupNamed(CONTROL_GROUP);
 }
 
 bool inControlGroup(uid_t uid) {
-    const struct passwd* user = ::getpwuid(uid);
-    const struct group* group = ::getgrnam(CONTROL_GROUP);
-    if (!user || !group)
-        return false;
-    if (user->pw_gid == group->gr_gid)
-        return true;
-    for (char** member = group->gr_mem; *member; ++member) {
-        if (std::strcmp(*member, user->pw_name) == 0)
-            return true;
-    }
-    return false;
+    const std::optional<Account> account = accountOf(uid);
+    const std::optional<gid_t> group = controlGroup();
+    return account && group && listedInGroup(*account, *group);
 }
 
 // Root, this user, or another who may control the fans.
