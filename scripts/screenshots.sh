@@ -106,8 +106,10 @@ wait $linux
 chmod -R a+rX "$sysfs"
 nobodys=$(mktemp -d)
 chown nobody "$nobodys"
+# A copy that nobody may run wherever the build lies.
+cp "$build/tests/quorvent-sysfs" "$nobodys/"
 XDG_RUNTIME_DIR=$nobodys HOME=$nobodys QUORVENT_SYSFS_ROOT=$sysfs \
-    setpriv --reuid=nobody --regid=nogroup --clear-groups "$build/tests/quorvent-sysfs" \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$nobodys/quorvent-sysfs" \
     >/dev/null 2>&1 &
 watching=$!
 window=$(xdotool search --sync --name "^$main_window\$" | head -1)

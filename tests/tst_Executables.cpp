@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -200,6 +201,16 @@ struct NobodysFolder {
             qFatal("Cannot give %s to nobody", qPrintable(folder.path()));
     }
     QString path() const { return folder.path(); }
+    // A copy of `program` that nobody may run wherever the build lies (a home folder of 0700,
+    // say); the project's libraries are linked into it.
+    QString copyOf(const QString& program) const {
+        const QString copy = folder.filePath(QFileInfo(program).fileName());
+        if (!QFile::copy(program, copy) ||
+            !QFile::setPermissions(copy,
+                                   QFile::permissions(copy) | QFile::ExeOther | QFile::ReadOther))
+            qFatal("Cannot copy %s for nobody", qPrintable(program));
+        return copy;
+    }
 
     QTemporaryDir folder;
 };
@@ -579,7 +590,7 @@ void TestExecutables::aUserWithoutRightsGetsAWindowThatOnlyWatches() {
     const FakeSysfs sysfs(folder.path().toStdString());
     sysfs.openToEveryone();
     const NobodysFolder runtime;
-    Program program(QUORVENT_SYSFS, {}, {},
+    Program program(runtime.copyOf(QUORVENT_SYSFS), {}, {},
                     {{"QUORVENT_SYSFS_ROOT", folder.path()},
                      {"XDG_RUNTIME_DIR", runtime.path()},
                      {"HOME", runtime.path()}},
