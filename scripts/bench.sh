@@ -6,13 +6,18 @@
 #     (bench_Window): instructions to the first shown window, instructions per reading cycle
 #     (painting and layout included, on Qt's offscreen platform), and resident and private
 #     memory before and after 10,000 fast cycles with a system tray, on a virtual desktop, three
-#     times.
+#     times;
+#   - the wall time from the start to the shown window, against the bare window, the runs of the
+#     two taken in turn so that the machine's load falls on both alike;
+#   - the fail-safe's latency from the GPU reaching its limit to G mode sent, with the window's
+#     thread blocked (bench_FailsafeLatency).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" bench
 "$root/scripts/build.sh"
 build=${QUORVENT_BUILD_DIR:-$root/build}
 cycles=300
+startups=21
 
 # Instructions counted by callgrind over the whole run, in every thread.
 instructions() {
@@ -47,3 +52,23 @@ for variant in quorvent bare; do
             "${flag[@]}" memory 10000 2>/dev/null | grep "after"
     done
 done
+
+# Median wall time in ms of each start-up, taken in turn.
+echo "== Wall time to the shown window, $startups runs each, taken in turn"
+declare -A times=([quorvent]="" [bare]="")
+for run in $(seq "$startups"); do
+    for variant in quorvent bare; do
+        flag=()
+        [[ $variant == bare ]] && flag=(--bare)
+        start=$(date +%s%N)
+        QT_QPA_PLATFORM=offscreen "$build/bench/bench_Window" "${flag[@]}" startup >/dev/null 2>&1
+        times[$variant]+="$((($(date +%s%N) - start) / 1000000)) "
+    done
+done
+for variant in quorvent bare; do
+    median=$(tr ' ' '\n' <<<"${times[$variant]}" | grep . | sort -n | sed -n "$(((startups + 1) / 2))p")
+    echo "$variant: median $median ms to the shown window"
+done
+
+echo "== The fail-safe with the window's thread blocked"
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_FailsafeLatency" 10 2>/dev/null | grep "latency"
