@@ -3,6 +3,7 @@
 // depend on how busy the machine is.
 #include "AWCCThermal.h"
 #include "AppColors.h"
+#include "History.h"
 #include "QGageTrayIconEngine.h"
 #include "QGauge.h"
 #include "SimulatedG15.h"
@@ -20,6 +21,7 @@ private slots:
     void gaugeValue();
     void trayIconRedraw();
     void panelsAndTrayOfOneCycle();
+    void historyRecord();
 };
 
 void BenchReadingCycle::fourHardwareReadings() {
@@ -80,6 +82,19 @@ void BenchReadingCycle::panelsAndTrayOfOneCycle() {
         cpu.setFanRPM(2100 + tick % 50);
         if (picture.setTemps(60 + tick % 2, 70 + tick % 2))
             picture.pixmap(QGageTrayIcon::_SIZE, QIcon::Normal, QIcon::Off);
+    }
+}
+
+// The last hour's history takes each cycle's readings: one sample into the full ring, in place of
+// the oldest.
+void BenchReadingCycle::historyRecord() {
+    History history;
+    std::chrono::milliseconds now{0};
+    const History::Readings readings{60, 2000, 70, 2100};
+    for (int second = 0; second < History::CAPACITY; ++second)
+        history.record(now += std::chrono::seconds(1), readings);
+    QBENCHMARK {
+        history.record(now += std::chrono::seconds(1), readings);
     }
 }
 
