@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-int main() {
+int main(int argc, char** argv) {
     ignoreFailedWriteSignals();
     std::cout << "Starting" << std::endl;
-    return runApp();
+    return runApp(startOptions(std::vector<std::string>(argv + 1, argv + argc)));
 }

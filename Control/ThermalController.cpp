@@ -24,7 +24,21 @@ QString unitOf(int fanIdx) {
 
 constexpr std::array FANS_IN_ORDER{AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx};
 
+QString failsafeReason(const Reading& gpuTemp, const Reading& cpuTemp) {
+    if (!gpuTemp)
+        return "GPU temperature cannot be read";
+    if (*gpuTemp >= ThermalController::FAILSAFE_GPU_TEMP)
+        return QString::fromUtf8("GPU at %1 °C").arg(*gpuTemp);
+    if (!cpuTemp)
+        return "CPU temperature cannot be read";
+    return QString::fromUtf8("CPU at %1 °C").arg(*cpuTemp);
+}
+
 } // namespace
+
+QString ThermalController::shownName(const QString& mode) {
+    return mode == ThermalMode::G_Mode ? "G mode" : mode;
+}
 
 ThermalController::ThermalController(AWCCThermal& awcc, Clock clock, QSettings* settings)
     : _awcc(awcc), _clock(std::move(clock)), _settings(settings), _calls(ANSWER_BOUND) {
@@ -59,6 +73,9 @@ void ThermalController::noticeAnswer(bool answered) {
                            "counts as failed, and a missing reading trips the fail-safe")
                        .arg(ANSWER_BOUND.count()));
     emit hardwareAnswering(answered);
+    if (!answered)
+        notify(NotificationGate::Reason::NoAnswer, "The hardware does not answer",
+               "Its readings count as missing, so the fail-safe asks for G mode.");
 }
 
 void ThermalController::start() {
@@ -71,8 +88,52 @@ void ThermalController::start() {
     if (denied)
         watchOnly(QString::fromStdString(*denied));
     else
-        choose(ThermalMode::Balanced);
+        startIn(startMode());
     runCycle();
+}
+
+QString ThermalController::startMode() {
+    if (!_settings)
+        return ThermalMode::Balanced;
+    emit startInLastModeShown(_settings->value(START_IN_LAST_MODE_KEY).toString() == "true");
+    const auto rejected = [](const QString& key, const QString& text) {
+        log("Setting " + key + " rejected (\"" + text + "\"): the program starts in Balanced");
+        return ThermalMode::Balanced;
+    };
+    const QString startInLast = _settings->value(START_IN_LAST_MODE_KEY, "false").toString();
+    if (startInLast != "true")
+        return startInLast == "false" ? ThermalMode::Balanced
+                                      : rejected(START_IN_LAST_MODE_KEY, startInLast);
+    const QString last = _settings->value(LAST_MODE_KEY, ThermalMode::Balanced).toString();
+    if (last != ThermalMode::Balanced && last != ThermalMode::G_Mode && last != ThermalMode::Custom)
+        return rejected(LAST_MODE_KEY, last);
+    return last;
+}
+
+void ThermalController::startIn(const QString& mode) {
+    if (mode != ThermalMode::Balanced) {
+        log("Starting in the last mode: " + mode);
+        setChecked(mode);
+        if (enterMode(mode))
+            return;
+    }
+    choose(ThermalMode::Balanced);
+}
+
+void ThermalController::setStartInLastMode(bool on) {
+    if (_settings)
+        _settings->setValue(START_IN_LAST_MODE_KEY, on ? "true" : "false");
+}
+
+void ThermalController::keepLastMode() {
+    if (_settings && _checked)
+        _settings->setValue(LAST_MODE_KEY, *_checked);
+}
+
+void ThermalController::notify(NotificationGate::Reason reason, const QString& title,
+                               const QString& text) {
+    if (_notifications.letThrough(reason, _clock()))
+        emit notification(title, text);
 }
 
 void ThermalController::stop() {
@@ -336,9 +397,12 @@ void ThermalController::followFirmwareMode() {
     if (!firmware || *firmware == static_cast<int>(*inForce))
         return;
     const std::string_view named = thermalModeName(static_cast<AWCCThermal::Mode>(*firmware));
-    log("Mode changed outside Quorvent: " +
-        (named.empty() ? QString::number(*firmware) : QString::fromUtf8(named)));
+    const QString outside = named.empty() ? QString::number(*firmware) : QString::fromUtf8(named);
+    log("Mode changed outside Quorvent: " + outside);
     reapplySettings();
+    notify(NotificationGate::Reason::ModeChangedOutside, "Mode changed outside Quorvent",
+           "Another program set " + shownName(outside) + "; Quorvent put " +
+               shownName(_checked.value_or(ThermalMode::Balanced)) + " back.");
     // A firmware that names another mode right after taking this one is not read right: its word
     // is no longer taken, or the mode would be sent again every second.
     if (_modeInForce && firmwareModeCode() != static_cast<int>(*inForce))
@@ -399,11 +463,21 @@ void ThermalController::applyFailsafe(const Reading& gpuTemp, const Reading& cpu
     }
     const bool inForce = checkMode(ThermalMode::G_Mode);
     log("Fail-safe tripped!");
-    if (inForce)
+    const QString reason = failsafeReason(gpuTemp, cpuTemp);
+    emit failsafeTripped(reason);
+    if (inForce) {
+        notify(NotificationGate::Reason::FailsafeTrip, "Fail-safe tripped",
+               reason + ": G mode is on, the fans run at maximum.");
         return;
+    }
     // Balanced at least hands the fans to the firmware until G mode is asked for again.
-    if (!fallBackFrom(ThermalMode::G_Mode) || ++_refusedFailsafeAttempts >= FAILSAFE_ATTEMPTS)
+    if (!fallBackFrom(ThermalMode::G_Mode) || ++_refusedFailsafeAttempts >= FAILSAFE_ATTEMPTS) {
         quitOnRefusedMode(ThermalMode::G_Mode);
+        return;
+    }
+    notify(NotificationGate::Reason::ModeRefused, "G mode refused",
+           "The fail-safe asked for G mode (" + reason + "), which the laptop refused: " +
+               shownName(_checked.value_or(ThermalMode::Balanced)) + " took over.");
 }
 
 ThermalController::Release ThermalController::release() {
@@ -416,6 +490,7 @@ ThermalController::Release ThermalController::release() {
         return Release::LeftAsItWas;
     }
     const std::optional<QString> mode = _checked;
+    keepLastMode();
     if (!checkMode(ThermalMode::Balanced)) {
         fallBackFrom(ThermalMode::Balanced);
         return Release::Refused;

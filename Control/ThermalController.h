@@ -4,6 +4,7 @@
 #include "CustomBoosts.h"
 #include "FanSetup.h"
 #include "HardwareCalls.h"
+#include "NotificationGate.h"
 #include "QPeriodic.h"
 #include "Reading.h"
 
@@ -49,6 +50,9 @@ public:
         static inline const QString Custom = "Custom";
     };
 
+    // A mode as the window's switch names it.
+    static QString shownName(const QString& mode);
+
     // What release() did with the hardware.
     enum class Release {
         AlreadyReleased,
@@ -71,11 +75,17 @@ public:
 
     using Clock = std::function<std::chrono::milliseconds()>;
 
-    // Each fan's setup is kept in `settings` between runs; without, it is not kept.
+    // Kept in the settings beside each fan's setup: whether the program starts in the mode it had
+    // when it was last closed ("true" or "false"), and that mode.
+    static inline const QString START_IN_LAST_MODE_KEY = "startInLastMode";
+    static inline const QString LAST_MODE_KEY = "lastMode";
+
+    // Each fan's setup and the last mode are kept in `settings` between runs; without, they are
+    // not kept.
     ThermalController(AWCCThermal& awcc, Clock clock, QSettings* settings);
 
     // Checks what this user may do and what the hardware offers, puts Balanced into force (or
-    // only watches), reads once and starts the reading cycle.
+    // the last mode, if so kept, or only watches), reads once and starts the reading cycle.
     void start();
     // The reading cycle, which the timer runs every CYCLE_MS; running it now starts the timer's
     // period afresh.
@@ -83,6 +93,8 @@ public:
     // The user chose `mode`: it is put into force, or the program falls back and ends.
     void choose(const QString& mode);
     void setFailsafe(bool on);
+    // Whether the next start puts the mode this run ends in into force instead of Balanced.
+    void setStartInLastMode(bool on);
     // The sliders' boosts after a move: the fans that follow their sliders take them, and both
     // fans are sent their boosts.
     void setSliderBoosts(int gpuBoost, int cpuBoost);
@@ -122,6 +134,15 @@ signals:
     void hardwareAnswering(bool answering);
     // The hardware refused `mode` where nothing else would do: the program ends with a box.
     void modeRefused(const QString& mode, const QString& why);
+    // The fail-safe put G mode into force, or asked for it, because of `reason`.
+    void failsafeTripped(const QString& reason);
+    // Something the user should hear of although the window may be hidden: the fail-safe's
+    // trips, a refused mode another took over from, a mode changed by another program, the
+    // hardware no longer answering. At most once a minute for each; never for the user's own
+    // choices, which the window answers itself.
+    void notification(const QString& title, const QString& text);
+    // Whether the program starts in the last mode, as kept.
+    void startInLastModeShown(bool on);
 
 private:
     // Runs a request to the hardware within ANSWER_BOUND: its answer, or nothing when it failed
@@ -149,6 +170,11 @@ private:
     // After `refused` was refused: Balanced, the firmware's own control, or else G mode.
     bool fallBackFrom(const QString& refused);
     void quitOnRefusedMode(const QString& refused);
+    // The mode to start in: Balanced, or the mode the last run ended in when so kept.
+    QString startMode();
+    void startIn(const QString& mode);
+    void keepLastMode();
+    void notify(NotificationGate::Reason reason, const QString& title, const QString& text);
     void applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp);
     bool sleptSinceLastCycle() const;
     void noticeSleep();
@@ -176,6 +202,7 @@ private:
     bool _boostRefused = false;
     bool _firmwareModeReadable = true;
     QMap<QString, QString> _modeFailures;
+    NotificationGate _notifications;
     bool _released = false;
     bool _watchOnly = false;
     std::optional<std::chrono::milliseconds> _lastCycle;

@@ -15,6 +15,7 @@
 #include "TerminationSignals.h"
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -149,7 +150,14 @@ void ignoreFailedWriteSignals() {
 #endif
 }
 
-int runApp() {
+StartOptions startOptions(const std::vector<std::string>& arguments) {
+    StartOptions options;
+    options.inTray =
+        std::ranges::find(arguments, LoginStart::TRAY_OPTION.toStdString()) != arguments.end();
+    return options;
+}
+
+int runApp(const StartOptions& options) {
     const std::unique_ptr<QApplication> app = startToolkit();
 #ifdef Q_OS_UNIX
     // From here on a signal waits in its pipe until the event loop (or a box's) reads it, and then
@@ -208,7 +216,10 @@ int runApp() {
 #endif
 
     window.setStyleSheet(appStyleSheet());
-    window.show();
+    // Without a tray (at login, the desktop's may not be up yet) a hidden window could not be
+    // reached: it is shown.
+    if (!options.inTray || !QSystemTrayIcon::isSystemTrayAvailable())
+        window.show();
     const int exitCode = app->exec();
     window.releaseHardware(Quorvent_GUI::Farewell::Unattended);
     if (!window.stopHardware()) {

@@ -35,12 +35,14 @@ std::chrono::milliseconds Quorvent_GUI::wallClock() {
 
 Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     : trayPicture(new QGageTrayIconEngine({{GPU_COLOR_LIMITS, CPU_COLOR_LIMITS}})),
-      trayIcon(trayPicture),
-      _controller(std::make_unique<ThermalController>(awcc, std::move(clock), settings)) {
+      trayIcon(trayPicture), _clock(clock),
+      _controller(std::make_unique<ThermalController>(awcc, std::move(clock), settings)),
+      _loginStart(QCoreApplication::applicationName(), QCoreApplication::applicationFilePath()) {
     setFixedSize(600, 0);
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(appIcon());
     buildTray();
+    buildWindowMenu();
     setObjectName("QMainWindow");
     setWindowTitle(APP_NAME);
 
@@ -165,6 +167,12 @@ void Quorvent_GUI::connectController() {
             });
     connect(controller, &ThermalController::modeRefused, this, &Quorvent_GUI::quitOnRefusedMode);
     connect(controller, &ThermalController::hardwareAnswering, this, &Quorvent_GUI::showAnswering);
+    connect(controller, &ThermalController::notification, this, &Quorvent_GUI::notify);
+    connect(controller, &ThermalController::failsafeTripped, this, [this](const QString& reason) {
+        markInHistory(History::EventKind::Failsafe, "Fail-safe: " + reason);
+    });
+    connect(controller, &ThermalController::startInLastModeShown, this,
+            [this](bool on) { _startInLastMode->setChecked(on); });
 }
 
 bool Quorvent_GUI::request(std::function<void(ThermalController&)> work) {
@@ -191,6 +199,10 @@ ThermalUnitWidget* Quorvent_GUI::panelOf(int fanIdx) const {
 
 void Quorvent_GUI::showReadings(const ThermalController::Readings& readings) {
     _sinceReadings.restart();
+    _history.record(_clock(),
+                    {readings.gpuTemp, readings.gpuRpm, readings.cpuTemp, readings.cpuRpm});
+    if (_historyWindow)
+        _historyWindow->historyChanged();
     if (readings.gpuTemp)
         _thermalGPU->setTemp(*readings.gpuTemp);
     if (readings.gpuRpm)
@@ -206,6 +218,7 @@ void Quorvent_GUI::showReadings(const ThermalController::Readings& readings) {
 }
 
 void Quorvent_GUI::showMode(const QString& mode) {
+    markInHistory(History::EventKind::ModeChange, "Mode: " + ThermalController::shownName(mode));
     _showingMode = true;
     if (mode.isEmpty())
         _modeSwitch->clearChecked();
@@ -234,6 +247,7 @@ void Quorvent_GUI::watchOnly(const QString& why) {
     _watchOnly = true;
     for (const QString& mode : {ThermalMode::Balanced, ThermalMode::G_Mode, ThermalMode::Custom})
         _modeSwitch->disableOption(mode, CANNOT_CHANGE);
+    _startInLastMode->setEnabled(false);
     for (ThermalUnitWidget* panel : {_thermalGPU, _thermalCPU})
         panel->setSpeedDisabled(true);
     const QSignalBlocker quiet(_failsafeCB);
@@ -275,11 +289,63 @@ void Quorvent_GUI::openCurveEditor(int fanIdx) {
 void Quorvent_GUI::buildTray() {
     _trayMenu = std::make_unique<QMenu>();
     _trayMenu->addAction("Show", this, &QWidget::showNormal);
+    _trayMenu->addAction("History", this, &Quorvent_GUI::showHistory);
+    _startAtLogin = _trayMenu->addAction("Start at login", this, &Quorvent_GUI::setStartAtLogin);
+    _startAtLogin->setCheckable(true);
+    // Asked only when the menu opens: on Windows it is a call to the Task Scheduler.
+    connect(_trayMenu.get(), &QMenu::aboutToShow, this,
+            [this] { _startAtLogin->setChecked(_loginStart.isOn()); });
+    _startInLastMode = _trayMenu->addAction("Start in the last mode", this, [this](bool on) {
+        request([on](ThermalController& controller) { controller.setStartInLastMode(on); });
+    });
+    _startInLastMode->setCheckable(true);
+    _trayMenu->addSeparator();
     _trayMenu->addAction("Exit", this, &QWidget::close);
     tray = new QSystemTrayIcon(trayIcon, this);
     tray->setContextMenu(_trayMenu.get());
     tray->show();
     connect(tray, &QSystemTrayIcon::activated, this, &Quorvent_GUI::onTrayIconActivated);
+}
+
+void Quorvent_GUI::buildWindowMenu() {
+    _windowMenu = std::make_unique<QMenu>();
+    _windowMenu->setObjectName("windowMenu");
+    _windowMenu->addAction("History", this, &Quorvent_GUI::showHistory);
+    _windowMenu->addAction("About", this, [] {
+        alert("About", APP_NAME + " v" + APP_VERSION, APP_DESCRIPTION + "\n" + APP_URL);
+    });
+}
+
+void Quorvent_GUI::showHistory() {
+    if (!_historyWindow) {
+        // Its own window, which goes with this one.
+        _historyWindow = new HistoryWindow(_history, this);
+    }
+    _historyWindow->showNormal();
+    _historyWindow->raise();
+    _historyWindow->activateWindow();
+}
+
+void Quorvent_GUI::markInHistory(History::EventKind kind, const QString& text) {
+    _history.mark(_clock(), kind, text);
+    if (_historyWindow)
+        _historyWindow->historyChanged();
+}
+
+void Quorvent_GUI::setStartAtLogin(bool on) {
+    QString why;
+    if (_loginStart.setOn(on, &why))
+        return;
+    _startAtLogin->setChecked(!on);
+    alert("Start at login",
+          on ? "Quorvent could not be set to start at login."
+             : "Quorvent could not be kept from starting at login.",
+          why, QMessageBox::Warning);
+}
+
+void Quorvent_GUI::notify(const QString& title, const QString& text) {
+    tray->showMessage(title, text, QSystemTrayIcon::Warning);
+    emit notified(title, text);
 }
 
 void Quorvent_GUI::onTrayIconActivated(QSystemTrayIcon::ActivationReason trigger) {
@@ -357,7 +423,7 @@ void Quorvent_GUI::changeEvent(QEvent* event) {
 
 void Quorvent_GUI::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        alert("About", APP_NAME + " v" + APP_VERSION, APP_DESCRIPTION + "\n" + APP_URL);
+        _windowMenu->popup(event->globalPosition().toPoint());
         return;
     }
     QWidget::mouseReleaseEvent(event);

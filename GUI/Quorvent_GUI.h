@@ -3,6 +3,9 @@
 #include "AWCCThermal.h"
 #include "FanCurveEditor.h"
 #include "FanSetup.h"
+#include "History.h"
+#include "HistoryWindow.h"
+#include "LoginStart.h"
 #include "QGageTrayIconEngine.h"
 #include "QRadioButtonSet.h"
 #include "ThermalController.h"
@@ -80,6 +83,8 @@ public:
     void reapplySettings();
     // Brings the window back from the tray or from behind other windows.
     void showFromTray();
+    // Opens the last hour's history, or brings it to the front.
+    void showHistory();
     // Stops the reading cycle and the hardware's thread, waiting at most ANSWER_WAIT: false when
     // the hardware holds on to it, or to a request it has left hanging; then what the requests use
     // has to outlive the process, which may only end at once.
@@ -99,6 +104,8 @@ public:
 signals:
     // A reading cycle has been shown, with all it did.
     void cycleShown();
+    // The tray has shown a notification.
+    void notified(const QString& title, const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -107,6 +114,10 @@ protected:
 
 private:
     void buildTray();
+    void buildWindowMenu();
+    void markInHistory(History::EventKind kind, const QString& text);
+    void setStartAtLogin(bool on);
+    void notify(const QString& title, const QString& text);
     void connectController();
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason trigger);
     // Runs `work` on the hardware's thread and waits for it, then shows what it told meanwhile:
@@ -126,9 +137,16 @@ private:
     [[noreturn]] void quitOnRefusedMode(const QString& mode, const QString& why);
     ThermalUnitWidget* panelOf(int fanIdx) const;
 
+    Clock _clock;
     QThread _hardware;
     std::unique_ptr<ThermalController> _controller;
+    History _history;
+    QPointer<HistoryWindow> _historyWindow;
+    std::unique_ptr<QMenu> _windowMenu;
     std::unique_ptr<QMenu> _trayMenu;
+    QAction* _startAtLogin;
+    QAction* _startInLastMode;
+    LoginStart _loginStart;
     ThermalUnitWidget* _thermalGPU;
     ThermalUnitWidget* _thermalCPU;
     QRadioButtonSet* _modeSwitch;

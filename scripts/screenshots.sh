@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's pictures on a virtual desktop and writes them to docs/: the widgets, the
-# demo's window driven as a person would, in each mode, with a fan's curve editor, and after the
+# Takes the README's pictures on a virtual desktop and writes them to docs/: the widgets and the
+# history window, the demo's window driven as a person would, in each mode, with a fan's curve
+# editor and the tray menu, and after the
 # fail-safe has tripped, and the Linux program over a fake tree of the alienware-wmi driver's
 # files, with its log, and as a user who may only watch.
 set -euo pipefail
@@ -34,6 +35,18 @@ shoot() {
     import -frame -window "$1" "$docs/$2"
 }
 
+# The first of the program's shown windows that is none of the given ones, once there is one.
+another_window() {
+    local window
+    for _ in $(seq 300); do
+        for window in $(xdotool search --onlyvisible --class quorvent 2>/dev/null); do
+            [[ " $* " == *" $window "* ]] || { echo "$window"; return; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
 "$build/tests/WidgetScreenshots" "$docs"
 
 "$build/quorvent-demo" >/dev/null &
@@ -49,6 +62,12 @@ xdotool mousemove --window "$window" 255 18 click 1
 editor=$(xdotool search --sync --name "^GPU fan curve\$" | head -1)
 shoot "$editor" curve-editor.png
 type_into "$editor" Escape
+tray_icon=$(another_window "$window")
+xdotool mousemove --window "$tray_icon" 8 8 click 3
+menu=$(another_window "$window" "$tray_icon")
+sleep 1.5
+import -window "$menu" "$docs/tray-menu.png"
+xdotool key Escape
 kill $demo && wait $demo || true
 
 # The simulated laptop under a full load, in fast motion: Custom lets it overheat.

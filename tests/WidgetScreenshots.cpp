@@ -1,7 +1,11 @@
 // Renders the pictures of the widgets for the README: a GPU panel with a reading, as the window
-// styles it, and the tray icon enlarged. Run it on a real display (Xvfb): scripts/screenshots.sh.
+// styles it, the tray icon enlarged, and the history window after an hour of the simulated laptop
+// with a fail-safe trip in it. Run it on a real display (Xvfb): scripts/screenshots.sh.
 #include "AppStyle.h"
+#include "HistoryWindow.h"
 #include "QGageTrayIcon.h"
+#include "SimulatedG15.h"
+#include "ThermalController.h"
 #include "ThermalUnitWidget.h"
 
 #include <QApplication>
@@ -34,6 +38,46 @@ void saveTrayIcons(const QDir& out) {
         .save(out.filePath("tray-icon.png"));
 }
 
+// An hour of the simulated laptop, one cycle a simulated second, as the window records it: 20
+// minutes of office work in Balanced, then a full load in Custom with quiet fans until the
+// fail-safe trips, then back to Balanced by hand after 45 minutes.
+void recordAnHour(History& history) {
+    using namespace std::chrono_literals;
+    // 2026-12-15 21:00:00 UTC
+    std::chrono::milliseconds now{1797368400000};
+    auto* laptop = new SimulatedG15([&now] { return now; }, 5515);
+    AWCCThermal thermal(std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(laptop)));
+    ThermalController controller(
+        thermal, [&now] { return now; }, nullptr);
+    QObject::connect(&controller, &ThermalController::readingsTaken,
+                     [&](const ThermalController::Readings& readings) {
+                         history.record(now, {readings.gpuTemp, readings.gpuRpm, readings.cpuTemp,
+                                              readings.cpuRpm});
+                     });
+    QObject::connect(&controller, &ThermalController::modeShown, [&](const QString& mode) {
+        history.mark(now, History::EventKind::ModeChange,
+                     "Mode: " + ThermalController::shownName(mode));
+    });
+    QObject::connect(&controller, &ThermalController::failsafeTripped, [&](const QString& reason) {
+        history.mark(now, History::EventKind::Failsafe, "Fail-safe: " + reason);
+    });
+    laptop->setWorkload(Workload::Profile::Everyday);
+    controller.start();
+    controller.stop(); // the cycles run here, in simulated time
+    for (int second = 1; second <= 3600; ++second) {
+        now += 1s;
+        if (second == 20 * 60) {
+            laptop->setWorkload(Workload::Profile::Stress);
+            controller.setSliderBoosts(10, 10);
+            controller.choose(ThermalController::ThermalMode::Custom);
+        }
+        if (second == 45 * 60)
+            controller.choose(ThermalController::ThermalMode::Balanced);
+        controller.runCycle();
+    }
+    controller.release();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -52,9 +96,19 @@ int main(int argc, char* argv[]) {
     gpu->setSpeedSlider(80);
     window.show();
 
+    History history;
+    recordAnHour(history);
+    HistoryWindow historyWindow(history);
+    historyWindow.setStyleSheet(appStyleSheet());
+    historyWindow.resize(760, 420);
+    historyWindow.show();
+
     QTimer::singleShot(500, [&] {
         window.screen()->grabWindow(window.winId()).save(out.filePath("panel.png"));
         saveTrayIcons(out);
+        historyWindow.screen()
+            ->grabWindow(historyWindow.winId())
+            .save(out.filePath("history-window.png"));
         app.quit();
     });
     return app.exec();

@@ -237,7 +237,22 @@ bool enterCustomWithGpuBoostZero(Program& program, const QString& window) {
     return program.waitForOutput("Set GPU fan speed to 0: ok\n");
 }
 
-// Hides the window to the tray, then clicks "Exit", the lower of the tray menu's two entries.
+// Clicks the last entry of the menu that has just opened, the program's shown window other than
+// `known`.
+bool clickLastEntryOfMenu(const QStringList& known) {
+    const QString menu = waitForAnotherWindow(known);
+    if (menu.isEmpty())
+        return false;
+    QTest::qWait(300); // drawn and ready for the pointer
+    const QStringList geometry = x11("xdotool", {"getwindowgeometry", "--shell", menu}).split('\n');
+    const int width = geometry.filter("WIDTH=").value(0).section('=', 1).toInt();
+    const int height = geometry.filter("HEIGHT=").value(0).section('=', 1).toInt();
+    x11("xdotool", {"mousemove", "--window", menu, QString::number(width / 2),
+                    QString::number(height - 10), "click", "1"});
+    return true;
+}
+
+// Hides the window to the tray, then clicks "Exit", the tray menu's last entry.
 bool exitThroughTheTray(const QString& window) {
     const QString trayIcon = waitForTrayIcon(window);
     x11("xdotool", {"windowminimize", "--sync", window});
@@ -248,16 +263,7 @@ bool exitThroughTheTray(const QString& window) {
         QTest::qWait(100);
     }
     x11("xdotool", {"mousemove", "--window", trayIcon, "8", "8", "click", "3"});
-    const QString menu = waitForAnotherWindow({window, trayIcon});
-    if (menu.isEmpty())
-        return false;
-    QTest::qWait(300); // drawn and ready for the pointer
-    const QStringList geometry = x11("xdotool", {"getwindowgeometry", "--shell", menu}).split('\n');
-    const int width = geometry.filter("WIDTH=").value(0).section('=', 1).toInt();
-    const int height = geometry.filter("HEIGHT=").value(0).section('=', 1).toInt();
-    x11("xdotool", {"mousemove", "--window", menu, QString::number(width / 2),
-                    QString::number(height * 3 / 4), "click", "1"});
-    return true;
+    return clickLastEntryOfMenu({window, trayIcon});
 }
 
 int signalNumber(const QString& name) {
@@ -306,6 +312,7 @@ private slots:
     void demoFollowsTheCurvesInItsSettings();
     void demoHidesToTheTrayAndComesBack();
     void trayIconFollowsTheTemperatures();
+    void startedInTheTrayTheWindowWaitsThere();
     void productWithoutVendorClassExplainsAndExits();
     void fatalSituationsShowTheirBoxAndExitOne_data();
     void fatalSituationsShowTheirBoxAndExitOne();
@@ -340,7 +347,7 @@ void TestExecutables::demoStartsAndClosesWithStatusZero() {
 
 void TestExecutables::commandLineIsIgnored() {
     // Were the arguments read, the window would go to the offscreen platform, not to this display.
-    Program demo(QUORVENT_DEMO, {}, {"-platform", "offscreen", "--help"});
+    Program demo(QUORVENT_DEMO, {}, {"-platform", "offscreen", "--help", "--fast"});
 
     QVERIFY(!waitForWindow(MAIN_WINDOW).isEmpty());
     x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
@@ -392,6 +399,22 @@ void TestExecutables::demoFollowsTheCurvesInItsSettings() {
 
     QCOMPARE(demo.exitCode(), 0);
     QCOMPARE(demo.out().count(" fan speed to "), 2); // never the sliders' own values
+}
+
+// As at login: only the tray icon comes up, and the window waits there until asked for.
+void TestExecutables::startedInTheTrayTheWindowWaitsThere() {
+    Program demo(QUORVENT_DEMO, {}, {"--tray"});
+    QVERIFY(demo.waitForOutput("Set mode Balanced: ok\n"));
+    const QString trayIcon = waitForTrayIcon({});
+    QVERIFY2(!trayIcon.isEmpty(), "no tray icon in the system tray");
+    QVERIFY(demo.keepsRunningFor(2000));
+    QVERIFY(waitForWindow(MAIN_WINDOW, 1000).isEmpty());
+
+    x11("xdotool", {"mousemove", "--window", trayIcon, "10", "10", "click", "--repeat", "2", "1"});
+    QVERIFY(!waitForWindow(MAIN_WINDOW).isEmpty());
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(demo.waitForExit());
+    QCOMPARE(demo.exitCode(), 0);
 }
 
 void TestExecutables::demoHidesToTheTrayAndComesBack() {
@@ -758,7 +781,10 @@ void TestExecutables::aboutBoxClosedWhileHiddenKeepsTheProgramInTheTray() {
     QVERIFY(demo.waitForOutput("Set mode Balanced: ok\n"));
     QVERIFY(enterCustomWithGpuBoostZero(demo, window));
 
+    // "About", the last entry of the window's menu.
+    const QString trayIcon = waitForTrayIcon(window);
     x11("xdotool", {"mousemove", "--window", window, "300", "5", "click", "3"});
+    QVERIFY(clickLastEntryOfMenu({window, trayIcon}));
     const QString about = waitForWindow("About");
     QVERIFY(!about.isEmpty());
     x11("xdotool", {"windowminimize", "--sync", window});

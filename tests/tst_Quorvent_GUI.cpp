@@ -1,5 +1,6 @@
 #include "AppColors.h"
 #include "AppStyle.h"
+#include "HistoryWindow.h"
 #include "ModalBoxWatcher.h"
 #include "Quorvent_GUI.h"
 #include "ScriptedWmiInstance.h"
@@ -7,12 +8,15 @@
 #include "StdoutCapture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -159,6 +163,15 @@ QString named(const QColor& color) {
     return color.name();
 }
 
+// The tray menu's item of this text.
+QAction* trayItem(const Quorvent_GUI& window, const QString& text) {
+    for (QAction* action : window.tray->contextMenu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
 // A widget as it is drawn on screen.
 QImage picture(QWidget* widget) {
     return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
@@ -194,7 +207,7 @@ private slots:
     void aSliderMovedBeforeASleepWaitsForCustomAgain();
     void aModeChangedOutsideIsPutBack();
     void aFirmwareThatMisnamesItsModeIsNotFollowed();
-    void rightClickShowsAbout();
+    void rightClickOffersHistoryAndAbout();
     void trayRestoresAndExits();
     void withoutTrayMinimisingKeepsTheWindow();
     void refusedBoostsAreShownInTheirPanelAndSentAgain();
@@ -206,6 +219,13 @@ private slots:
     void keptSetupsAreUsedAndABadOneIsLogged();
     void aPanelsCurveIsEditedInCustom();
     void curvesCoolAStressedLaptopHarderAndTheFailsafeStillTrips();
+    void aFailsafeTripIsNotifiedWithItsReasonOnceAMinute_data();
+    void aFailsafeTripIsNotifiedWithItsReasonOnceAMinute();
+    void startsInTheLastModeOnlyWhenAskedTo_data();
+    void startsInTheLastModeOnlyWhenAskedTo();
+    void theLastModeIsKeptAtCloseAndTakenUpAtTheNextStart();
+    void startAtLoginIsTurnedOnAndOffFromTheTray();
+    void theHistoryHoldsWhatWasShownWithTheTripsAndModes();
 };
 
 void TestQuorvent_GUI::constructionAppliesBalancedAndReadsOnce() {
@@ -676,6 +696,7 @@ void TestQuorvent_GUI::aModeChangedOutsideIsPutBack() {
     const StdoutCapture capture;
     Quorvent_GUI window(thermal, [&now] { return now; });
     const auto log = [&capture] { return QString::fromStdString(capture.text()); };
+    QSignalSpy notified(&window, &Quorvent_GUI::notified);
 
     laptop->invoke(CONTROL, G_MODE);
     window.updateOutput();
@@ -683,6 +704,10 @@ void TestQuorvent_GUI::aModeChangedOutsideIsPutBack() {
     QVERIFY2(log().endsWith("Mode changed outside Quorvent: G_Mode\nSet mode Balanced: ok\n"),
              qPrintable(log()));
     QCOMPARE(laptop->modeCode(), 0x97);
+    QCOMPARE(notified.count(), 1);
+    QCOMPARE(notified.first().at(0).toString(), "Mode changed outside Quorvent");
+    QCOMPARE(notified.first().at(1).toString(),
+             "Another program set G mode; Quorvent put Balanced back.");
     window.updateOutput();
     QCOMPARE(log().count("Mode changed outside"), 1);
 
@@ -712,7 +737,7 @@ void TestQuorvent_GUI::aFirmwareThatMisnamesItsModeIsNotFollowed() {
     QCOMPARE(std::ranges::count(laptop.instance->callsSoFar(), Call{INFO, CURRENT_MODE}), 0);
 }
 
-void TestQuorvent_GUI::rightClickShowsAbout() {
+void TestQuorvent_GUI::rightClickOffersHistoryAndAbout() {
     Laptop laptop;
     App app(laptop);
     app.window->show();
@@ -723,6 +748,15 @@ void TestQuorvent_GUI::rightClickShowsAbout() {
     QVERIFY(!watcher.seen);
 
     QTest::mouseClick(app.window.get(), Qt::RightButton);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QStringList entries;
+    for (const QAction* action : menu->actions())
+        entries << action->text();
+    QCOMPARE(entries, (QStringList{"History", "About"}));
+    QVERIFY(!watcher.seen);
+    menu->actions().last()->trigger();
+    menu->close();
 
     QVERIFY(watcher.seen);
     QCOMPARE(watcher.seen->title, "About");
@@ -735,10 +769,15 @@ void TestQuorvent_GUI::rightClickShowsAbout() {
 void TestQuorvent_GUI::trayRestoresAndExits() {
     Laptop laptop;
     App app(laptop);
-    const QList<QAction*> menu = app.window->tray->contextMenu()->actions();
-    QCOMPARE(menu.size(), 2);
-    QCOMPARE(menu[0]->text(), "Show");
-    QCOMPARE(menu[1]->text(), "Exit");
+    QList<QAction*> menu = app.window->tray->contextMenu()->actions();
+    menu.removeIf([](const QAction* action) { return action->isSeparator(); });
+    QStringList texts;
+    for (const QAction* action : menu)
+        texts << action->text();
+    QCOMPARE(texts,
+             (QStringList{"Show", "History", "Start at login", "Start in the last mode", "Exit"}));
+    QVERIFY(menu[2]->isCheckable() && !menu[2]->isChecked());
+    QVERIFY(menu[3]->isCheckable() && !menu[3]->isChecked());
 
     emit app.window->tray->activated(QSystemTrayIcon::Trigger);
     QVERIFY(!app.window->isVisible());
@@ -751,7 +790,7 @@ void TestQuorvent_GUI::trayRestoresAndExits() {
     QTest::mouseClick(app.modeButton("G mode"), Qt::LeftButton);
     laptop.instance->clearCalls();
     ModalBoxWatcher watcher;
-    menu[1]->trigger();
+    menu.last()->trigger();
 
     QVERIFY(!app.window->isVisible());
     QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, BALANCED}}));
@@ -840,6 +879,8 @@ void TestQuorvent_GUI::aReadingThatHangsCountsAsMissing() {
     QVERIFY(!notice->isVisible());
     laptop.instance->clearCalls();
 
+    QSignalSpy notified(app.window.get(), &Quorvent_GUI::notified);
+
     laptop.instance->hangOn(INFO, GPU_TEMP);
     // Whatever comes of the test, nothing is left hanging for the laptop's end.
     const auto letGo = qScopeGuard([&laptop] { laptop.instance->letGo(); });
@@ -851,6 +892,13 @@ void TestQuorvent_GUI::aReadingThatHangsCountsAsMissing() {
     QTRY_VERIFY(notice->isVisible());
     QVERIFY(app.window->tray->toolTip().endsWith(Quorvent_GUI::NO_ANSWER));
     QCOMPARE(app.checkedMode(), "G_Mode");
+    QTRY_COMPARE(notified.count(), 2);
+    QStringList titles;
+    for (const QList<QVariant>& notice : notified)
+        titles << notice.at(0).toString();
+    QCOMPARE(titles, (QStringList{"The hardware does not answer", "Fail-safe tripped"}));
+    QCOMPARE(notified.last().at(1).toString(),
+             "GPU temperature cannot be read: G mode is on, the fans run at maximum.");
 
     laptop.instance->letGo();
     QTRY_VERIFY_WITH_TIMEOUT(app.log().contains("The hardware answers again\n"), 30000);
@@ -1057,6 +1105,220 @@ void TestQuorvent_GUI::curvesCoolAStressedLaptopHarderAndTheFailsafeStillTrips()
     quiet.meanBoosts(600);
     QCOMPARE(quiet.laptop->modeCode(), 0xAB);
     QVERIFY(QString::fromStdString(quiet.capture.text()).contains("Fail-safe tripped!"));
+}
+
+void TestQuorvent_GUI::aFailsafeTripIsNotifiedWithItsReasonOnceAMinute_data() {
+    QTest::addColumn<Reading>("gpuTemp");
+    QTest::addColumn<Reading>("cpuTemp");
+    QTest::addColumn<bool>("gModeTaken");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    const QString on = ": G mode is on, the fans run at maximum.";
+    QTest::newRow("GPU at its limit") << Reading(85) << Reading(70) << true << "Fail-safe tripped"
+                                      << QString::fromUtf8("GPU at 85 °C") + on;
+    QTest::newRow("CPU over its limit") << Reading(60) << Reading(97) << true << "Fail-safe tripped"
+                                        << QString::fromUtf8("CPU at 97 °C") + on;
+    QTest::newRow("GPU unread") << Reading() << Reading(70) << true << "Fail-safe tripped"
+                                << "GPU temperature cannot be read" + on;
+    QTest::newRow("CPU unread") << Reading(60) << Reading() << true << "Fail-safe tripped"
+                                << "CPU temperature cannot be read" + on;
+    QTest::newRow("G mode refused")
+        << Reading(90) << Reading(70) << false << "G mode refused"
+        << QString::fromUtf8("The fail-safe asked for G mode (GPU at 90 °C), which the laptop "
+                             "refused: Balanced took over.");
+}
+
+// The tray tells of a trip whether or not the window is shown, once a minute at most for the
+// same reason, and never of what the user did.
+void TestQuorvent_GUI::aFailsafeTripIsNotifiedWithItsReasonOnceAMinute() {
+    QFETCH(Reading, gpuTemp);
+    QFETCH(Reading, cpuTemp);
+    QFETCH(bool, gModeTaken);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    Laptop laptop;
+    std::chrono::milliseconds now{1000000};
+    App app(laptop, [&now] { return now; });
+    QSignalSpy notified(app.window.get(), &Quorvent_GUI::notified);
+    app.window->show();
+    const auto userPicks = [&app](const QString& mode) {
+        QTest::mouseClick(app.modeButton(mode), Qt::LeftButton);
+    };
+    userPicks("G mode");
+    userPicks("Custom");
+    userPicks("Balanced");
+    app.window->hide();
+    QVERIFY(notified.isEmpty());
+
+    if (!gModeTaken)
+        laptop.instance->answer(CONTROL, G_MODE, {std::int64_t{1}});
+    laptop.setTemps(gpuTemp, cpuTemp);
+    now += std::chrono::seconds(1);
+    app.window->updateOutput();
+    QCOMPARE(notified.count(), 1);
+    QCOMPARE(notified.first().at(0).toString(), title);
+    QCOMPARE(notified.first().at(1).toString(), text);
+
+    // Tripping again within the minute, after the user left G mode, tells nothing new.
+    app.window->show();
+    userPicks("Balanced");
+    now += std::chrono::seconds(58);
+    app.window->updateOutput();
+    QVERIFY(app.log().endsWith("Fail-safe tripped!\n") ||
+            app.log().endsWith("Fail-safe tripped!\nSet mode Balanced: ok\n"));
+    QCOMPARE(notified.count(), 1);
+
+    // A cool cycle between, as a laptop that cooled down and heats up again.
+    laptop.setTemps(60, 70);
+    now += std::chrono::seconds(1);
+    app.window->updateOutput();
+    laptop.setTemps(gpuTemp, cpuTemp);
+    userPicks("Balanced");
+    now += std::chrono::seconds(1);
+    app.window->updateOutput();
+    QCOMPARE(notified.count(), 2);
+    QCOMPARE(notified.last().at(1).toString(), text);
+}
+
+void TestQuorvent_GUI::startsInTheLastModeOnlyWhenAskedTo_data() {
+    QTest::addColumn<QVariant>("startInLastMode");
+    QTest::addColumn<QVariant>("lastMode");
+    QTest::addColumn<QString>("started");
+    QTest::addColumn<QString>("firstLines");
+
+    const QVariant none;
+    QTest::newRow("not asked") << QVariant("false") << QVariant("Custom") << "Balanced"
+                               << "Set mode Balanced: ok\n";
+    QTest::newRow("never asked") << none << QVariant("G_Mode") << "Balanced"
+                                 << "Set mode Balanced: ok\n";
+    QTest::newRow("Custom") << QVariant("true") << QVariant("Custom") << "Custom"
+                            << "Starting in the last mode: Custom\nSet mode Custom: ok\n"
+                               "Set GPU fan speed to 25: ok\nSet CPU fan speed to 60: ok\n";
+    QTest::newRow("G mode") << QVariant("true") << QVariant("G_Mode") << "G_Mode"
+                            << "Starting in the last mode: G_Mode\nSet mode G_Mode: ok\n";
+    QTest::newRow("no mode kept yet") << QVariant("true") << none << "Balanced"
+                                      << "Set mode Balanced: ok\n";
+    QTest::newRow("a mode there is not")
+        << QVariant("true") << QVariant("Turbo") << "Balanced"
+        << "Setting lastMode rejected (\"Turbo\"): the program starts in Balanced\n"
+           "Set mode Balanced: ok\n";
+    QTest::newRow("neither true nor false")
+        << QVariant("yes") << QVariant("Custom") << "Balanced"
+        << "Setting startInLastMode rejected (\"yes\"): the program starts in Balanced\n"
+           "Set mode Balanced: ok\n";
+}
+
+void TestQuorvent_GUI::startsInTheLastModeOnlyWhenAskedTo() {
+    QFETCH(QVariant, startInLastMode);
+    QFETCH(QVariant, lastMode);
+    QFETCH(QString, started);
+    QFETCH(QString, firstLines);
+    const Settings kept;
+    if (startInLastMode.isValid())
+        kept.settings->setValue("startInLastMode", startInLastMode);
+    if (lastMode.isValid())
+        kept.settings->setValue("lastMode", lastMode);
+    kept.settings->setValue("GPU/boost", 25);
+    Laptop laptop;
+
+    App app(laptop, Quorvent_GUI::wallClock, kept.settings.get());
+
+    QVERIFY2(app.log().startsWith(firstLines), qPrintable(app.log()));
+    QCOMPARE(app.checkedMode(), started);
+    // The tray's item shows what is kept; the fail-safe is armed whatever the mode.
+    QCOMPARE(trayItem(*app.window, "Start in the last mode")->isChecked(),
+             startInLastMode == QVariant("true"));
+    QVERIFY(app.window->findChild<QCheckBox*>()->isChecked());
+    if (started != "G_Mode") {
+        laptop.setTemps(Quorvent_GUI::FAILSAFE_GPU_TEMP, 70);
+        app.window->updateOutput();
+        QCOMPARE(app.checkedMode(), "G_Mode");
+    }
+}
+
+// Asked for from the tray, the mode in force when the window closes is the next start's.
+void TestQuorvent_GUI::theLastModeIsKeptAtCloseAndTakenUpAtTheNextStart() {
+    const Settings kept;
+    {
+        Laptop laptop;
+        App app(laptop, Quorvent_GUI::wallClock, kept.settings.get());
+        app.window->show();
+        trayItem(*app.window, "Start in the last mode")->trigger();
+        QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+        ModalBoxWatcher watcher;
+        QVERIFY(app.window->close());
+        QVERIFY(laptop.controlCalls().back() == (Call{CONTROL, BALANCED}));
+    }
+    QCOMPARE(kept.settings->value("startInLastMode").toString(), "true");
+    QCOMPARE(kept.settings->value("lastMode").toString(), "Custom");
+
+    Laptop laptop;
+    App app(laptop, Quorvent_GUI::wallClock, kept.settings.get());
+    QCOMPARE(app.checkedMode(), "Custom");
+    QCOMPARE(
+        laptop.controlCalls(),
+        (std::vector<Call>{{CONTROL, CUSTOM}, {CONTROL, boost(51, 60)}, {CONTROL, boost(50, 60)}}));
+}
+
+void TestQuorvent_GUI::startAtLoginIsTurnedOnAndOffFromTheTray() {
+    QStandardPaths::setTestModeEnabled(true);
+    const LoginStart login(QCoreApplication::applicationName(),
+                           QCoreApplication::applicationFilePath());
+    QString ignored;
+    LoginStart(login).setOn(false, &ignored);
+    Laptop laptop;
+    App app(laptop);
+    QMenu* menu = app.window->tray->contextMenu();
+    QAction* item = trayItem(*app.window, "Start at login");
+
+    item->trigger();
+    QVERIFY(item->isChecked());
+    QVERIFY(login.isOn());
+    emit menu->aboutToShow();
+    QVERIFY(item->isChecked());
+
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    QVERIFY(!login.isOn());
+    emit menu->aboutToShow();
+    QVERIFY(!item->isChecked());
+}
+
+// What each cycle showed, and when the fail-safe tripped and the mode changed, as the history
+// window saves it for a bug report.
+void TestQuorvent_GUI::theHistoryHoldsWhatWasShownWithTheTripsAndModes() {
+    Laptop laptop(60, 70);
+    // 2026-12-15 22:00:00 UTC
+    std::chrono::milliseconds now{1797372000000};
+    App app(laptop, [&now] { return now; });
+    for (const auto& [gpu, cpu] :
+         {std::pair{61, 71}, std::pair{Quorvent_GUI::FAILSAFE_GPU_TEMP, 72}}) {
+        now += std::chrono::seconds(1);
+        laptop.setTemps(gpu, cpu);
+        app.window->updateOutput();
+    }
+    trayItem(*app.window, "History")->trigger();
+    auto* history = app.window->findChild<HistoryWindow*>();
+    QVERIFY(history && history->isVisible());
+    QTemporaryDir folder;
+    const QString csv = folder.filePath("history.csv");
+    history->setPathChooser([&csv](QWidget*, const QString&) { return csv; });
+    history->saveCsv();
+
+    QFile saved(csv);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(saved.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines, (QStringList{
+                        "time,gpu_temp_c,gpu_fan_rpm,cpu_temp_c,cpu_fan_rpm,event",
+                        "2026-12-15T22:00:00Z,60,2100,70,2300,Mode: Balanced",
+                        "2026-12-15T22:00:01Z,61,2100,71,2300,",
+                        QString::fromUtf8("2026-12-15T22:00:02Z,85,2100,72,2300,Mode: G mode; "
+                                          "Fail-safe: GPU at 85 °C"),
+                    }));
+    // Triggered again, the one window comes to the front.
+    trayItem(*app.window, "History")->trigger();
+    QCOMPARE(app.window->findChildren<HistoryWindow*>().size(), 1);
 }
 
 void TestQuorvent_GUI::refusedBoostsAreShownInTheirPanelAndSentAgain() {

@@ -1,5 +1,6 @@
 // The thermal policy without a window: the controller over the simulated laptop, driven on the
 // test's own thread, told what a window would be told.
+#include "NotificationGate.h"
 #include "SimulatedG15.h"
 #include "StdoutCapture.h"
 #include "ThermalController.h"
@@ -59,6 +60,8 @@ private slots:
     void aStressedLaptopGetsHigherBoostsThanAnEverydayOne();
     void aBoostIsSentOnlyWhenItChanges();
     void theFailsafeTripsAt85DegreesOverTheCurves();
+    void aNotificationComesOnceAMinuteForEachReason_data();
+    void aNotificationComesOnceAMinuteForEachReason();
 };
 
 void TestThermalController::aStressedLaptopGetsHigherBoostsThanAnEverydayOne() {
@@ -100,6 +103,30 @@ void TestThermalController::theFailsafeTripsAt85DegreesOverTheCurves() {
             *last.cpuTemp >= ThermalController::FAILSAFE_CPU_TEMP);
     QVERIFY(*before.gpuTemp < ThermalController::FAILSAFE_GPU_TEMP &&
             *before.cpuTemp < ThermalController::FAILSAFE_CPU_TEMP);
+}
+
+void TestThermalController::aNotificationComesOnceAMinuteForEachReason_data() {
+    using Reason = NotificationGate::Reason;
+    QTest::addColumn<Reason>("second");
+    QTest::addColumn<qint64>("after");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("the same reason, at once") << Reason::FailsafeTrip << qint64(0) << false;
+    QTest::newRow("the same reason, 59 s on") << Reason::FailsafeTrip << qint64(59999) << false;
+    QTest::newRow("the same reason, a minute on") << Reason::FailsafeTrip << qint64(60000) << true;
+    QTest::newRow("another reason, at once") << Reason::NoAnswer << qint64(0) << true;
+    // A clock set back would otherwise hold every notification back until it caught up.
+    QTest::newRow("the clock set back") << Reason::FailsafeTrip << qint64(-600000) << true;
+}
+
+void TestThermalController::aNotificationComesOnceAMinuteForEachReason() {
+    QFETCH(NotificationGate::Reason, second);
+    QFETCH(qint64, after);
+    QFETCH(bool, shown);
+    NotificationGate gate;
+    const std::chrono::milliseconds first{1000000};
+    QVERIFY(gate.letThrough(NotificationGate::Reason::FailsafeTrip, first));
+    QCOMPARE(gate.letThrough(second, first + std::chrono::milliseconds(after)), shown);
 }
 
 QTEST_GUILESS_MAIN(TestThermalController)
