@@ -125,9 +125,12 @@ void ThermalController::setStartInLastMode(bool on) {
         _settings->setValue(START_IN_LAST_MODE_KEY, on ? "true" : "false");
 }
 
-void ThermalController::keepLastMode() {
-    if (_settings && _checked)
-        _settings->setValue(LAST_MODE_KEY, *_checked);
+void ThermalController::keepLastMode(const std::optional<QString>& mode) {
+    if (!_settings || !mode)
+        return;
+    _settings->setValue(LAST_MODE_KEY, *mode);
+    // A signal ends the process without the settings' own write at exit.
+    _settings->sync();
 }
 
 void ThermalController::notify(NotificationGate::Reason reason, const QString& title,
@@ -490,10 +493,12 @@ ThermalController::Release ThermalController::release() {
         return Release::LeftAsItWas;
     }
     const std::optional<QString> mode = _checked;
-    keepLastMode();
-    if (!checkMode(ThermalMode::Balanced)) {
+    const bool balanced = checkMode(ThermalMode::Balanced);
+    if (!balanced)
         fallBackFrom(ThermalMode::Balanced);
+    // Once the hardware is handed back: a write may fail, or wait.
+    keepLastMode(mode);
+    if (!balanced)
         return Release::Refused;
-    }
     return mode == ThermalMode::Balanced ? Release::StayedBalanced : Release::BackToBalanced;
 }

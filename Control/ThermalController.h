@@ -173,7 +173,8 @@ private:
     // The mode to start in: Balanced, or the mode the last run ended in when so kept.
     QString startMode();
     void startIn(const QString& mode);
-    void keepLastMode();
+    // Keeps the mode this run ends in, for a start in the last mode.
+    void keepLastMode(const std::optional<QString>& mode);
     void notify(NotificationGate::Reason reason, const QString& title, const QString& text);
     void applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp);
     bool sleptSinceLastCycle() const;

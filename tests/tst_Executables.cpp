@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -313,6 +314,7 @@ private slots:
     void demoHidesToTheTrayAndComesBack();
     void trayIconFollowsTheTemperatures();
     void startedInTheTrayTheWindowWaitsThere();
+    void theLastModeIsKeptWhenASignalEndsTheProgram();
     void productWithoutVendorClassExplainsAndExits();
     void fatalSituationsShowTheirBoxAndExitOne_data();
     void fatalSituationsShowTheirBoxAndExitOne();
@@ -399,6 +401,34 @@ void TestExecutables::demoFollowsTheCurvesInItsSettings() {
 
     QCOMPARE(demo.exitCode(), 0);
     QCOMPARE(demo.out().count(" fan speed to "), 2); // never the sliders' own values
+}
+
+// A session that ends with a signal (a logout) still keeps the mode for the next start.
+void TestExecutables::theLastModeIsKeptWhenASignalEndsTheProgram() {
+    const QTemporaryDir settings;
+    QDir(settings.path()).mkpath("Quorvent");
+    const QString keptPath = settings.filePath("Quorvent/quorvent-demo.conf");
+    QFile kept(keptPath);
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("startInLastMode=true\n");
+    kept.close();
+    {
+        Program demo(QUORVENT_DEMO, {}, {}, {{"XDG_CONFIG_HOME", settings.path()}});
+        const QString window = waitForWindow(MAIN_WINDOW);
+        QVERIFY(demo.waitForOutput("Set mode Balanced: ok\n"));
+        QVERIFY(enterCustom(demo, window));
+        sendSignal(demo, "SIGTERM");
+        QVERIFY(demo.waitForExit());
+        QCOMPARE(demo.exitCode(), 128 + SIGTERM);
+        QVERIFY(demo.out().endsWith("Set mode Balanced: ok\n"));
+    }
+    QCOMPARE(QSettings(keptPath, QSettings::IniFormat).value("lastMode").toString(), "Custom");
+
+    Program again(QUORVENT_DEMO, {}, {}, {{"XDG_CONFIG_HOME", settings.path()}});
+    QVERIFY(again.waitForOutput("Starting in the last mode: Custom\nSet mode Custom: ok\n"));
+    QVERIFY(!waitForWindow(MAIN_WINDOW).isEmpty());
+    sendSignal(again, "SIGTERM");
+    QVERIFY(again.waitForExit());
 }
 
 // As at login: only the tray icon comes up, and the window waits there until asked for.
