@@ -106,9 +106,8 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(500, [&] {
         window.screen()->grabWindow(window.winId()).save(out.filePath("panel.png"));
         saveTrayIcons(out);
-        historyWindow.screen()
-            ->grabWindow(historyWindow.winId())
-            .save(out.filePath("history-window.png"));
+        // Drawn by itself: on the screen the desktop's tray may cover a corner of it.
+        historyWindow.grab().save(out.filePath("history-window.png"));
         app.quit();
     });
     return app.exec();
