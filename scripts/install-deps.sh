@@ -14,7 +14,8 @@ case "${1:-}" in
 bench) packages+=(valgrind xvfb xauth openbox trayer xdotool wmctrl) ;;
 test)
     packages+=(xvfb xauth openbox trayer xdotool wmctrl x11-utils g++-mingw-w64-x86-64 wine wine64
-        clang libclang-rt-dev xclip unzip dpkg-dev file desktop-file-utils dbus-daemon x11-apps lintian)
+        clang libclang-rt-dev xclip unzip dpkg-dev file desktop-file-utils dbus-daemon x11-apps lintian
+        nsis)
     ;;
 qt-windows) packages=(dpkg-dev ninja-build g++-mingw-w64-x86-64) ;;
 "") ;;

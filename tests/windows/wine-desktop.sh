@@ -5,6 +5,11 @@
 #   wine-desktop.sh product WINE_RUN PRODUCT_EXE   without the vendor's class: "Oh-oh", status 1
 #   wine-desktop.sh package BUILD_DIR              the build's CPack ZIP alone, with nothing on
 #                                                  Wine's path, runs the demo
+#   wine-desktop.sh installer BUILD_DIR KEY        the build's installer, run silently, puts the
+#                                                  ZIP's files in the folder it is given, with
+#                                                  Start menu entries and an "Apps & features"
+#                                                  entry KEY; the demo runs from there alone; the
+#                                                  uninstaller that entry names removes it all
 # Each runs in a Wine prefix of its own (own-prefix.sh).
 set -euo pipefail
 
@@ -111,6 +116,108 @@ package() {
     [[ -n $demo_exe ]] || fail "no quorvent-demo.exe in $1"
     unset WINEPATH
     run_demo_to_a_clean_close wine "$demo_exe"
+}
+
+# NSIS takes the folder as the last argument and unquoted: it must have no space.
+install_folder='C:\Quorvent-test'
+uninstall_keys='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+start_menu_folder='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Quorvent'
+
+# Makes the build $1's ZIP and installer in the folder $2, named then by $zip and $setup.
+make_zip_and_installer() {
+    (cd "$1" && cpack -G "ZIP;NSIS" -B "$2" >"$2/cpack.log" 2>&1) ||
+        fail "cpack failed: $(tail -20 "$2/cpack.log")"
+    zip=$(find "$2" -maxdepth 1 -name 'Quorvent-*-win64.zip' | head -1)
+    setup=$(find "$2" -maxdepth 1 -name 'Quorvent-*-win64.exe' | head -1)
+    [[ -n $zip ]] || fail "cpack made no ZIP"
+    [[ -n $setup ]] || fail "cpack made no installer"
+}
+
+# The text value $2 of the registry key $1, empty when there is none.
+registry_value() {
+    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_SZ *//p" || true
+}
+
+# The installed folder $1 holds what the ZIP unpacked in $2 holds, byte for byte, and the
+# uninstaller, which only the installer brings.
+check_installed_files() {
+    [[ -d $1 ]] || fail "the installer made no $install_folder"
+    local file
+    for file in quorvent-demo.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
+        Uninstall.exe; do
+        [[ -f $1/$file ]] || fail "no $file in $install_folder"
+    done
+    local difference
+    difference=$(diff -r --exclude=Uninstall.exe "$2" "$1") ||
+        fail "the installed files differ from the ZIP's: $difference"
+}
+
+# A shortcut keeps its program's full path as plain text among its binary fields.
+check_shortcut() {
+    local shortcut="$1/$2.lnk" program="$install_folder\\$3"
+    [[ -f $shortcut ]] || fail "no Start menu entry \"$2\""
+    grep -qaF "$program" "$shortcut" || fail "the Start menu entry \"$2\" does not start $program"
+}
+
+check_registered() {
+    local name command icon
+    name=$(registry_value "$1" DisplayName)
+    [[ $name == Quorvent ]] || fail "the name under $1 is \"$name\", not \"Quorvent\""
+    command=$(registry_value "$1" UninstallString)
+    [[ $command == "\"$install_folder\\Uninstall.exe\"" ]] ||
+        fail "the uninstall command under $1 is \"$command\""
+    icon=$(registry_value "$1" DisplayIcon)
+    [[ $icon == "$install_folder\\quorvent.exe" ]] || fail "the icon under $1 is \"$icon\""
+}
+
+# Runs the uninstaller as "Apps & features" does, by the command of the entry $1. It hands over
+# to a copy of itself outside the folder and returns at once, so it has finished only when every
+# program of the prefix has.
+uninstall() {
+    local command
+    command=$(registry_value "$1" UninstallString)
+    wine "${command//\"/}" /S || fail "the uninstaller did not start: status $?"
+    timeout "$patience" wineserver -w || fail "the uninstaller did not end"
+}
+
+# The entry $1 is gone from "Apps & features", as reg, which answers, lists them.
+check_unregistered() {
+    local entries
+    entries=$(wine reg query "$uninstall_keys" | tr -d '\r' | sed -n 's/^HKEY.*\\Uninstall\\//p') ||
+        fail "reg could not list $uninstall_keys"
+    ! grep -qxF "$1" <<<"$entries" || fail "the \"Apps & features\" entry $1 is left"
+}
+
+# The folder $1, which the user knows as $2, is gone; if not, what is left in it is named.
+check_gone() {
+    [[ ! -e $1 ]] || fail "left in $2: $(find "$1" -mindepth 1 -printf '%P ')"
+}
+
+installer() {
+    local key="$uninstall_keys\\$2"
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    make_zip_and_installer "$1" "$scratch"
+    (cd "$scratch" && unzip -q "$zip")
+    unset WINEPATH
+    local status=0
+    timeout "$patience" wine "$setup" /S "/D=$install_folder" || status=$?
+    ((status != 124)) || fail "the installer did not end in $patience s"
+    ((status == 0)) || fail "the installer's exit status: $status"
+    local folder start_menu
+    folder=$(winepath -u "$install_folder")
+    start_menu=$(winepath -u "$start_menu_folder")
+    check_installed_files "$folder" "$scratch/$(basename "$zip" .zip)"
+    check_shortcut "$start_menu" Quorvent quorvent.exe
+    check_shortcut "$start_menu" "Quorvent demo" quorvent-demo.exe
+    check_registered "$key"
+    echo "PASS: the ZIP's files in $install_folder, the Start menu entries, the entry $key"
+    run_demo_to_a_clean_close wine "$install_folder\\quorvent-demo.exe"
+    uninstall "$key"
+    check_gone "$folder" "$install_folder"
+    check_gone "$start_menu" "the Start menu"
+    check_unregistered "$2"
+    echo "PASS: the uninstaller removed the files, the Start menu entries and the entry $key"
 }
 
 command=$1
