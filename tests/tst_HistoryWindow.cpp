@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,7 +141,11 @@ void TestHistoryWindow::theReadoutShowsTheSampleUnderThePointer() {
     const QPoint pointer(qRound(plot.xOf(START + milliseconds(qRound64(minute * 60'000)))),
                          qRound(plot.plotArea().center().y()));
 
-    QTest::mouseMove(&plot, pointer);
+    // Sent straight to the plot: on Windows' own platform QTest::mouseMove moves the system's
+    // pointer, whose event comes later.
+    QMouseEvent move(QEvent::MouseMove, pointer, plot.mapToGlobal(pointer), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&plot, &move);
     QCOMPARE(plot.readout(), readout);
     QCOMPARE(plot.readoutAt(pointer.x()), readout);
 

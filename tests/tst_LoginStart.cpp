@@ -8,8 +8,14 @@
 #include <QTest>
 
 #ifdef Q_OS_WIN
-#include <taskschd.h>
+#include "Windows/LogonTask.h"
+
+#include <QMap>
+#include <QXmlStreamReader>
+
 #include <windows.h>
+
+#include <taskschd.h>
 #include <wrl/client.h>
 #endif
 
@@ -41,6 +47,26 @@ QString taskXml(const QString& name) {
     return text;
 }
 
+// Each element's text by its path ("Task/Triggers/LogonTrigger/UserId"), or why the XML could not
+// be read.
+QMap<QString, QString> elementsOf(const QString& xml) {
+    QMap<QString, QString> texts;
+    QStringList path;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement())
+            path << reader.name().toString();
+        else if (reader.isEndElement())
+            path.removeLast();
+        else if (reader.isCharacters() && !reader.isWhitespace())
+            texts[path.join('/')] += reader.text();
+    }
+    if (reader.hasError())
+        texts["error"] = reader.errorString();
+    return texts;
+}
+
 QString taskNameFor(const QString& name) {
     return "Quorvent at logon (" + name + ", " + qEnvironmentVariable("USERNAME") + ")";
 }
@@ -60,7 +86,8 @@ private slots:
     void init();
     void turnsOnAndOffAndSaysSo();
 #ifdef Q_OS_WIN
-    void theTaskRunsTheProgramInTheTrayAtLogonWithTheHighestRights();
+    void theTaskStartsTheProgramInTheTrayAtLogonWithTheHighestRights();
+    void theSchedulerKeepsTheTasksSettings();
 #else
     void theEntryStartsTheProgramInTheTray_data();
     void theEntryStartsTheProgramInTheTray();
@@ -102,22 +129,42 @@ void TestLoginStart::turnsOnAndOffAndSaysSo() {
 }
 
 #ifdef Q_OS_WIN
-void TestLoginStart::theTaskRunsTheProgramInTheTrayAtLogonWithTheHighestRights() {
-    const QString program = "C:\\Program Files\\Quorvent\\quorvent.exe";
-    LoginStart login("quorvent-test", program);
+void TestLoginStart::theTaskStartsTheProgramInTheTrayAtLogonWithTheHighestRights() {
+    // Names that XML must escape.
+    const QString user = "QUORVENT\\a&b <c>";
+    const QString program = "C:\\Program Files\\Q & R\\quorvent.exe";
+    const QMap<QString, QString> task = elementsOf(LogonTask::definition(user, program));
+
+    QVERIFY2(!task.contains("error"), qPrintable(task.value("error")));
+    QCOMPARE(task.value("Task/Triggers/LogonTrigger/UserId"), user);
+    QCOMPARE(task.value("Task/Triggers/LogonTrigger/Enabled"), "true");
+    QCOMPARE(task.value("Task/Principals/Principal/UserId"), user);
+    QCOMPARE(task.value("Task/Principals/Principal/LogonType"), "InteractiveToken");
+    QCOMPARE(task.value("Task/Principals/Principal/RunLevel"), "HighestAvailable");
+    QCOMPARE(task.value("Task/Actions/Exec/Command"), '"' + program + '"');
+    QCOMPARE(task.value("Task/Actions/Exec/Arguments"), "--tray");
+    QCOMPARE(task.value("Task/Actions/Exec/WorkingDirectory"), "C:\\Program Files\\Q & R");
+    QCOMPARE(task.value("Task/Settings/ExecutionTimeLimit"), "PT0S");
+    QCOMPARE(task.value("Task/Settings/DisallowStartIfOnBatteries"), "false");
+    QCOMPARE(task.value("Task/Settings/StopIfGoingOnBatteries"), "false");
+    QCOMPARE(task.value("Task/Settings/Priority"), "4");
+}
+
+// What the Task Scheduler keeps of the task it registered. Wine's keeps the settings, and drops
+// the trigger, the principal and the action, which it does not implement.
+void TestLoginStart::theSchedulerKeepsTheTasksSettings() {
+    LoginStart login("quorvent-test", "C:\\Program Files\\Quorvent\\quorvent.exe");
     QString error;
     QVERIFY2(login.setOn(true, &error), qPrintable(error));
-    const QString xml = taskXml(taskNameFor("quorvent-test"));
+    const QMap<QString, QString> kept = elementsOf(taskXml(taskNameFor("quorvent-test")));
     QVERIFY2(login.setOn(false, &error), qPrintable(error));
 
-    QVERIFY2(xml.contains("<LogonTrigger>"), qPrintable(xml));
-    QVERIFY2(xml.contains("<RunLevel>HighestAvailable</RunLevel>"), qPrintable(xml));
-    QVERIFY2(xml.contains("<LogonType>InteractiveToken</LogonType>"), qPrintable(xml));
-    QVERIFY2(xml.contains("<Command>\"" + program + "\"</Command>"), qPrintable(xml));
-    QVERIFY2(xml.contains("<Arguments>--tray</Arguments>"), qPrintable(xml));
-    QVERIFY2(xml.contains("<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>"), qPrintable(xml));
-    QVERIFY2(xml.contains("<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>"),
-             qPrintable(xml));
+    QVERIFY2(!kept.contains("error"), qPrintable(kept.value("error")));
+    QCOMPARE(kept.value("Task/Settings/ExecutionTimeLimit"), "PT0S");
+    QCOMPARE(kept.value("Task/Settings/DisallowStartIfOnBatteries"), "false");
+    QCOMPARE(kept.value("Task/Settings/StopIfGoingOnBatteries"), "false");
+    QCOMPARE(kept.value("Task/Settings/MultipleInstancesPolicy"), "IgnoreNew");
+    QCOMPARE(kept.value("Task/Settings/Priority"), "4");
     QVERIFY(taskXml(taskNameFor("quorvent-test")).isEmpty());
 }
 #else

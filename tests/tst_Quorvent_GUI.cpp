@@ -1271,8 +1271,11 @@ void TestQuorvent_GUI::startAtLoginIsTurnedOnAndOffFromTheTray() {
     App app(laptop);
     QMenu* menu = app.window->tray->contextMenu();
     QAction* item = trayItem(*app.window, "Start at login");
+    // A failure would say why in a box.
+    ModalBoxWatcher watcher;
 
     item->trigger();
+    QVERIFY2(!watcher.seen, qPrintable(watcher.seen ? watcher.seen->informativeText : ""));
     QVERIFY(item->isChecked());
     QVERIFY(login.isOn());
     emit menu->aboutToShow();

@@ -2,10 +2,10 @@
 
 #include "HResultText.h"
 #include "WideText.h"
+#include "Windows/LogonTask.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QXmlStreamWriter>
 
 #include <windows.h>
 #define SECURITY_WIN32
@@ -85,52 +85,6 @@ bool rootFolder(ComPtr<ITaskService>& service, ComPtr<ITaskFolder>& folder, QStr
     return SUCCEEDED(hr) || failed(error, "Opening the Task Scheduler's folder", hr);
 }
 
-// The task as the Task Scheduler's XML states it: started at this user's logon, as this user with
-// the highest privileges the account has, for as long as the session lasts, on battery too, at
-// normal priority (the scheduler's default is below normal, and the fail-safe should not be).
-QString taskDefinition(const QString& user, const QString& program) {
-    QString xml;
-    QXmlStreamWriter task(&xml);
-    // No declaration: the text reaches the scheduler as UTF-16, whatever one would say.
-    task.writeStartElement("Task");
-    task.writeAttribute("version", "1.2");
-    task.writeDefaultNamespace("http://schemas.microsoft.com/windows/2004/02/mit/task");
-    task.writeStartElement("RegistrationInfo");
-    task.writeTextElement("Author", "Quorvent");
-    task.writeTextElement("Description", "Starts Quorvent in the tray at logon, so that its "
-                                         "fail-safe watches the temperatures.");
-    task.writeEndElement();
-    task.writeStartElement("Triggers");
-    task.writeStartElement("LogonTrigger");
-    task.writeTextElement("Enabled", "true");
-    task.writeTextElement("UserId", user);
-    task.writeEndElement();
-    task.writeEndElement();
-    task.writeStartElement("Principals");
-    task.writeStartElement("Principal");
-    task.writeAttribute("id", "Author");
-    task.writeTextElement("UserId", user);
-    task.writeTextElement("LogonType", "InteractiveToken");
-    task.writeTextElement("RunLevel", "HighestAvailable");
-    task.writeEndElement();
-    task.writeEndElement();
-    task.writeStartElement("Settings");
-    task.writeTextElement("MultipleInstancesPolicy", "IgnoreNew");
-    task.writeTextElement("DisallowStartIfOnBatteries", "false");
-    task.writeTextElement("StopIfGoingOnBatteries", "false");
-    task.writeTextElement("ExecutionTimeLimit", "PT0S");
-    task.writeTextElement("Priority", "4");
-    task.writeEndElement();
-    task.writeStartElement("Actions");
-    task.writeAttribute("Context", "Author");
-    task.writeStartElement("Exec");
-    task.writeTextElement("Command", '"' + QDir::toNativeSeparators(program) + '"');
-    task.writeTextElement("Arguments", LoginStart::TRAY_OPTION);
-    task.writeTextElement("WorkingDirectory", QDir::toNativeSeparators(QFileInfo(program).path()));
-    task.writeEndDocument();
-    return xml;
-}
-
 } // namespace
 
 LoginStart::LoginStart(QString name, QString program)
@@ -161,7 +115,7 @@ bool LoginStart::setOn(bool on, QString* error) {
         return gone || failed(error, "Removing the task " + taskName(_name), hr);
     }
     const QString user = thisUser();
-    const Bstr definition = bstr(taskDefinition(user, _program));
+    const Bstr definition = bstr(LogonTask::definition(user, _program));
     const Bstr runAs = bstr(user);
     ComPtr<IRegisteredTask> registered;
     const HRESULT hr = folder->RegisterTask(name.get(), definition.get(), TASK_CREATE_OR_UPDATE,

@@ -9,11 +9,7 @@ export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtm
 # Wine finds a prefix's server by the folder's device and inode, which the next fresh folder may
 # be given again: the server must be gone before its folder is.
 trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$scratch"' EXIT
-if ! wineboot --init </dev/null >"$scratch/wineboot.log" 2>&1; then
-    echo "own-prefix.sh: wineboot could not make the prefix $WINEPREFIX:" >&2
-    cat "$scratch/wineboot.log" >&2
-    exit 1
-fi
+"$(dirname "$0")/ready-prefix.sh"
 status=0
 "$@" || status=$?
 exit $status
