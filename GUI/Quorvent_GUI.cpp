@@ -218,7 +218,10 @@ void Quorvent_GUI::showReadings(const ThermalController::Readings& readings) {
 }
 
 void Quorvent_GUI::showMode(const QString& mode) {
-    markInHistory(History::EventKind::ModeChange, "Mode: " + ThermalController::shownName(mode));
+    // Empty: a mode of the firmware's own, which a window that only watches shows as none.
+    markInHistory(History::EventKind::ModeChange,
+                  "Mode: " + (mode.isEmpty() ? QString("the firmware's own")
+                                             : ThermalController::shownName(mode)));
     _showingMode = true;
     if (mode.isEmpty())
         _modeSwitch->clearChecked();
