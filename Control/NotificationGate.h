@@ -15,6 +15,6 @@ public:
     bool letThrough(Reason reason, std::chrono::milliseconds now);
 
 private:
-    static constexpr std::size_t REASONS = 4;
+    static constexpr std::size_t REASONS = static_cast<std::size_t>(Reason::NoAnswer) + 1;
     std::array<std::optional<std::chrono::milliseconds>, REASONS> _lastShown;
 };

@@ -95,12 +95,12 @@ void ThermalController::start() {
 QString ThermalController::startMode() {
     if (!_settings)
         return ThermalMode::Balanced;
-    emit startInLastModeShown(_settings->value(START_IN_LAST_MODE_KEY).toString() == "true");
+    const QString startInLast = _settings->value(START_IN_LAST_MODE_KEY, "false").toString();
+    emit startInLastModeShown(startInLast == "true");
     const auto rejected = [](const QString& key, const QString& text) {
         log("Setting " + key + " rejected (\"" + text + "\"): the program starts in Balanced");
         return ThermalMode::Balanced;
     };
-    const QString startInLast = _settings->value(START_IN_LAST_MODE_KEY, "false").toString();
     if (startInLast != "true")
         return startInLast == "false" ? ThermalMode::Balanced
                                       : rejected(START_IN_LAST_MODE_KEY, startInLast);

@@ -170,7 +170,8 @@ private:
     // After `refused` was refused: Balanced, the firmware's own control, or else G mode.
     bool fallBackFrom(const QString& refused);
     void quitOnRefusedMode(const QString& refused);
-    // The mode to start in: Balanced, or the mode the last run ended in when so kept.
+    // The mode to start in: Balanced, or the mode the last run ended in when so kept; it also
+    // shows whether that is kept.
     QString startMode();
     void startIn(const QString& mode);
     // Keeps the mode this run ends in, for a start in the last mode.

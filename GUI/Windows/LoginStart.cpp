@@ -4,9 +4,6 @@
 #include "WideText.h"
 #include "Windows/LogonTask.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <windows.h>
 #define SECURITY_WIN32
 #include <security.h>
