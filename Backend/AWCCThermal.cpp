@@ -126,3 +126,11 @@ bool AWCCThermal::offersMode(Mode mode) const {
 std::optional<std::string> AWCCThermal::controlDenied() const {
     return _awcc->ControlDenied();
 }
+
+bool AWCCThermal::partsAnswerApart() const {
+    return _awcc->PartsAnswerApart();
+}
+
+std::string AWCCThermal::modeName(int modeCode) const {
+    return _awcc->ThermalModeName(modeCode);
+}

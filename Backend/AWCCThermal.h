@@ -65,6 +65,10 @@ public:
     // Why this user may watch but not control the hardware, with what would give control;
     // nothing where the user may control it.
     std::optional<std::string> controlDenied() const;
+    // Whether a request may hang on one part of the hardware while the others answer.
+    bool partsAnswerApart() const;
+    // The name of the mode of `modeCode`, as the platform or the vendor calls it.
+    std::string modeName(int modeCode) const;
 
     const AWCCWmiWrapper::FanTable& fanTable() const { return _fanIdsAndRelatedSensorsIds; }
     const std::vector<int>& fanIds() const { return _fanIds; }

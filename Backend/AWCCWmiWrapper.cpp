@@ -1,5 +1,7 @@
 #include "AWCCWmiWrapper.h"
 
+#include "ThermalModeNames.h"
+
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
@@ -110,6 +112,16 @@ bool AWCCWmiWrapper::OffersThermalMode(ThermalMode mode) const {
 
 std::optional<std::string> AWCCWmiWrapper::ControlDenied() const {
     return _awcc->controlDenied();
+}
+
+bool AWCCWmiWrapper::PartsAnswerApart() const {
+    return _awcc->partsAnswerApart();
+}
+
+std::string AWCCWmiWrapper::ThermalModeName(int modeCode) const {
+    if (std::optional<std::string> named = _awcc->thermalModeName(modeCode))
+        return *named;
+    return vendorModeName(modeCode);
 }
 
 std::vector<std::pair<int, int>> AWCCWmiWrapper::GetFanIdsAndRelatedSensorsCount() {

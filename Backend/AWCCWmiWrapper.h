@@ -39,6 +39,11 @@ public:
     bool OffersThermalMode(ThermalMode mode) const;
     // Why this user may not change the settings, where the platform tells it without trying.
     std::optional<std::string> ControlDenied() const;
+    // Whether one of the instance's parts may hang while the others answer.
+    bool PartsAnswerApart() const;
+    // The name of a thermal mode the firmware may be in, by its code: the platform's own where it
+    // has one, the vendor's for the modes it documents, else "unknown mode 0x…".
+    std::string ThermalModeName(int modeCode) const;
 
     std::vector<std::pair<int, int>> GetFanIdsAndRelatedSensorsCount();
     FanTable GetFanIdsAndRelatedSensorsIds();

@@ -24,4 +24,11 @@ public:
     // control, where the platform tells it before a setting is tried; nothing where the user may,
     // or where the platform cannot tell without trying (the vendor's class cannot).
     virtual std::optional<std::string> controlDenied() const { return std::nullopt; }
+    // Whether a request may hang on one part of the hardware (one of a driver's files) while the
+    // others answer: false where the whole instance is one thing, which one hanging request holds.
+    virtual bool partsAnswerApart() const { return false; }
+    // The name of the thermal mode of `modeCode` as this platform calls it, where it knows one.
+    virtual std::optional<std::string> thermalModeName(int /*modeCode*/) const {
+        return std::nullopt;
+    }
 };

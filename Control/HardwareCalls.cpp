@@ -3,7 +3,33 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
+
+// The parts whose calls hang, each held by the thread left to its call.
+class HardwareCalls::HangingParts {
+public:
+    void add(int part) {
+        const std::lock_guard locked(_lock);
+        _parts.insert(part);
+    }
+    void remove(int part) {
+        const std::lock_guard locked(_lock);
+        _parts.erase(part);
+    }
+    bool contains(int part) const {
+        const std::lock_guard locked(_lock);
+        return _parts.contains(part);
+    }
+    bool any() const {
+        const std::lock_guard locked(_lock);
+        return !_parts.empty();
+    }
+
+private:
+    mutable std::mutex _lock;
+    std::set<int> _parts;
+};
 
 // One thread that runs jobs in order. Left hanging, it finishes its job and ends by itself.
 class HardwareCalls::Worker : public std::enable_shared_from_this<HardwareCalls::Worker> {
@@ -28,14 +54,15 @@ public:
         _wake.notify_one();
     }
 
-    // Leaves the thread to its job: it counts itself in `hanging` until it ends.
-    void abandon(std::shared_ptr<std::atomic<int>> hanging) {
+    // Leaves the thread to its job: it holds `part` among the hanging ones until it ends.
+    void abandon(std::shared_ptr<HangingParts> hanging, int part) {
         {
             const std::lock_guard locked(_lock);
             _finishing = true;
             if (!_hasEnded) {
-                ++*hanging;
+                hanging->add(part);
                 _hanging = std::move(hanging);
+                _heldPart = part;
             }
         }
         _wake.notify_one();
@@ -62,7 +89,7 @@ private:
         }
         _hasEnded = true;
         if (_hanging)
-            --*_hanging;
+            _hanging->remove(_heldPart);
         _ended.notify_all();
     }
 
@@ -72,10 +99,12 @@ private:
     std::deque<std::function<void()>> _jobs;
     bool _finishing = false;
     bool _hasEnded = false;
-    std::shared_ptr<std::atomic<int>> _hanging;
+    std::shared_ptr<HangingParts> _hanging;
+    int _heldPart = 0;
 };
 
-HardwareCalls::HardwareCalls(std::chrono::milliseconds bound) : _bound(bound) {}
+HardwareCalls::HardwareCalls(std::chrono::milliseconds bound)
+    : _bound(bound), _hanging(std::make_shared<HangingParts>()) {}
 
 HardwareCalls::~HardwareCalls() {
     if (!_worker)
@@ -84,9 +113,18 @@ HardwareCalls::~HardwareCalls() {
     _worker->join();
 }
 
-bool HardwareCalls::post(std::function<void()> job) {
-    if (_hanging->load() >= STUCK_LIMIT) {
+bool HardwareCalls::anyHanging() const {
+    return _hanging->any();
+}
+
+bool HardwareCalls::hangs(int part) const {
+    return _hanging->contains(part);
+}
+
+bool HardwareCalls::post(int part, std::function<void()> job) {
+    if (hangs(part)) {
         _lastAnswered = false;
+        _lastTimedOut = false;
         return false;
     }
     if (!_worker) {
@@ -97,11 +135,12 @@ bool HardwareCalls::post(std::function<void()> job) {
     return true;
 }
 
-bool HardwareCalls::settle(bool answered) {
+bool HardwareCalls::settle(int part, bool answered) {
     _lastAnswered = answered;
+    _lastTimedOut = !answered;
     if (!answered) {
         // Whatever it is waiting for, the next call does not wait behind it.
-        _worker->abandon(_hanging);
+        _worker->abandon(_hanging, part);
         _worker.reset();
     }
     return answered;

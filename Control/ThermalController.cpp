@@ -1,77 +1,42 @@
 #include "ThermalController.h"
 
-#include "FanSettings.h"
+#include "ControlLog.h"
 #include "ThermalModeNames.h"
-
-#include <algorithm>
-#include <iostream>
 
 namespace {
 
-void log(const QString& line) {
-    std::cout << line.toStdString() << std::endl;
-}
-
-QString outcome(bool ok) {
-    return ok ? "ok" : "fail";
-}
-
-const QString NO_ANSWER = "The hardware does not answer.";
-
-QString unitOf(int fanIdx) {
-    return fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU";
-}
-
 constexpr std::array FANS_IN_ORDER{AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx};
 
-QString failsafeReason(const Reading& gpuTemp, const Reading& cpuTemp) {
-    if (!gpuTemp)
-        return "GPU temperature cannot be read";
-    if (*gpuTemp >= ThermalController::FAILSAFE_GPU_TEMP)
-        return QString::fromUtf8("GPU at %1 °C").arg(*gpuTemp);
-    if (!cpuTemp)
-        return "CPU temperature cannot be read";
-    return QString::fromUtf8("CPU at %1 °C").arg(*cpuTemp);
-}
+const QString MODE_NOT_KNOWN =
+    "The mode in force is not known: the hardware did not answer when it was set.";
+const QString MAX_NOT_TAKEN =
+    "G mode cannot be set, and the fans' boosts could not all be raised to 120.";
 
 } // namespace
 
-QString ThermalController::shownName(const QString& mode) {
-    return mode == ThermalMode::G_Mode ? "G mode" : mode;
-}
-
 ThermalController::ThermalController(AWCCThermal& awcc, Clock clock, QSettings* settings)
-    : _awcc(awcc), _clock(std::move(clock)), _settings(settings), _calls(ANSWER_BOUND) {
+    : _clock(std::move(clock)), _settings(settings),
+      _link(awcc, [this](bool answered) { noticeAnswer(answered); }), _modes(_link),
+      _boosts(_link, settings), _failsafe(_modes, _boosts) {
     qRegisterMetaType<ThermalController::Readings>();
     qRegisterMetaType<FanSetup>();
+    connectParts();
 }
 
-template <typename Result>
-std::optional<Result> ThermalController::ask(const std::function<Result()>& request, QString* why) {
-    try {
-        const std::optional<Result> answer = _calls.run(request);
-        if (!answer) {
-            noticeAnswer(false);
-            if (why)
-                *why = NO_ANSWER;
-        }
-        return answer;
-    } catch (const std::exception& failure) {
-        if (why)
-            *why = QString::fromStdString(failure.what());
-    } catch (...) {
-    }
-    return std::nullopt;
+void ThermalController::connectParts() {
+    connect(&_modes, &ModeKeeper::modeShown, this, &ThermalController::modeShown);
+    connect(&_boosts, &FanBoosts::boostShown, this, &ThermalController::boostShown);
+    connect(&_boosts, &FanBoosts::boostRefusal, this, &ThermalController::boostRefusal);
+    connect(&_boosts, &FanBoosts::setupKept, this, &ThermalController::setupKept);
+    connect(&_boosts, &FanBoosts::nowOnCurve, this, &ThermalController::nowOnCurve);
 }
 
 void ThermalController::noticeAnswer(bool answered) {
-    if (answered == _answering)
-        return;
-    _answering = answered;
-    log(answered ? QString("The hardware answers again")
-                 : QString("The hardware does not answer within %1 ms: what it has not answered "
-                           "counts as failed, and a missing reading trips the fail-safe")
-                       .arg(ANSWER_BOUND.count()));
+    logLine(answered ? QString("The hardware answers again")
+                     : QString("The hardware does not answer within %1 ms: what it has not "
+                               "answered counts as failed, and a missing reading trips the "
+                               "fail-safe")
+                           .arg(ANSWER_BOUND.count()));
     emit hardwareAnswering(answered);
     if (!answered)
         notify(NotificationGate::Reason::NoAnswer, "The hardware does not answer",
@@ -80,11 +45,13 @@ void ThermalController::noticeAnswer(bool answered) {
 
 void ThermalController::start() {
     _cycle = std::make_unique<QPeriodic>(this, CYCLE_MS, [this] { runCycle(); });
-    loadFanSetups();
+    _boosts.load();
     offerModes();
-    const auto denied = ask<std::optional<std::string>>([this] {
-                            return _awcc.controlDenied();
-                        }).value_or(std::nullopt);
+    const auto denied =
+        _link
+            .ask<std::optional<std::string>>({HardwareLink::Kind::Offers},
+                                             [](AWCCThermal& awcc) { return awcc.controlDenied(); })
+            .value_or(std::nullopt);
     if (denied)
         watchOnly(QString::fromStdString(*denied));
     else
@@ -98,7 +65,7 @@ QString ThermalController::startMode() {
     const QString startInLast = _settings->value(START_IN_LAST_MODE_KEY, "false").toString();
     emit startInLastModeShown(startInLast == "true");
     const auto rejected = [](const QString& key, const QString& text) {
-        log("Setting " + key + " rejected (\"" + text + "\"): the program starts in Balanced");
+        logLine("Setting " + key + " rejected (\"" + text + "\"): the program starts in Balanced");
         return ThermalMode::Balanced;
     };
     if (startInLast != "true")
@@ -112,8 +79,8 @@ QString ThermalController::startMode() {
 
 void ThermalController::startIn(const QString& mode) {
     if (mode != ThermalMode::Balanced) {
-        log("Starting in the last mode: " + mode);
-        setChecked(mode);
+        logLine("Starting in the last mode: " + mode);
+        _modes.want(mode);
         if (enterMode(mode))
             return;
     }
@@ -144,18 +111,6 @@ void ThermalController::stop() {
         _cycle->stop();
 }
 
-void ThermalController::loadFanSetups() {
-    if (_settings) {
-        QStringList rejections;
-        FanSettings kept(*_settings);
-        _boosts = CustomBoosts({kept.load("CPU", rejections), kept.load("GPU", rejections)});
-        for (const QString& rejection : rejections)
-            log(rejection);
-    }
-    for (const int fanIdx : FANS_IN_ORDER)
-        emit setupKept(fanIdx, _boosts.setup(fanIdx));
-}
-
 void ThermalController::offerModes() {
     const QList<std::pair<QString, QString>> profiles = {
         {ThermalMode::Balanced, "balanced profile"},
@@ -163,196 +118,70 @@ void ThermalController::offerModes() {
         {ThermalMode::Custom, "custom profile"}};
     for (const auto& [mode, profile] : profiles) {
         const auto hardwareMode = thermalModeFromName(mode.toStdString());
-        if (!ask<bool>([this, &hardwareMode] {
-                 return _awcc.offersMode(*hardwareMode);
-             }).value_or(true))
+        if (!_link
+                 .ask<bool>(
+                     {HardwareLink::Kind::Offers},
+                     [&hardwareMode](AWCCThermal& awcc) { return awcc.offersMode(*hardwareMode); })
+                 .value_or(true))
             emit modeLacking(mode, "This laptop's driver offers no " + profile);
     }
 }
 
 void ThermalController::watchOnly(const QString& why) {
     _watchOnly = true;
-    _failsafeOn = false;
-    log("Watch only: " + why);
+    _failsafe.setOn(false);
+    logLine("Watch only: " + why);
     emit watchingOnly(why);
-    showFirmwareMode();
-}
-
-void ThermalController::showFirmwareMode() {
-    const std::optional<int> code = firmwareModeCode();
-    const std::string_view name =
-        code ? thermalModeName(static_cast<AWCCThermal::Mode>(*code)) : std::string_view();
-    const QString shown = QString::fromUtf8(name);
-    if (_checked != shown) {
-        _checked = shown;
-        emit modeShown(shown);
-    }
+    _modes.showFirmwareMode();
 }
 
 void ThermalController::setFailsafe(bool on) {
-    _failsafeOn = on && !_watchOnly;
-}
-
-bool ThermalController::sendBoost(int fanIdx, int boost) {
-    QString refusal;
-    const std::optional<bool> taken =
-        ask<bool>([this, fanIdx, boost] { return _awcc.setFanSpeed(fanIdx, boost); }, &refusal);
-    if (!taken && refusal.isEmpty())
-        refusal = "The hardware failed to take this boost.";
-    else if (taken && !*taken)
-        refusal = "The hardware refused this boost.";
-    log(QString("Set %1 fan speed to %2: %3")
-            .arg(unitOf(fanIdx))
-            .arg(boost)
-            .arg(outcome(refusal.isEmpty())));
-    emit boostRefusal(fanIdx, refusal);
-    _sentBoosts.at(fanIdx) = refusal.isEmpty() ? std::optional(boost) : std::nullopt;
-    return refusal.isEmpty();
+    _failsafe.setOn(on && !_watchOnly);
 }
 
 void ThermalController::setSliderBoosts(int gpuBoost, int cpuBoost) {
-    for (const int fanIdx : FANS_IN_ORDER) {
-        if (_boosts.followsCurve(fanIdx))
-            continue;
-        _boosts.setSliderBoost(fanIdx, fanIdx == AWCCThermal::GPUFanIdx ? gpuBoost : cpuBoost);
-        if (_settings)
-            FanSettings(*_settings).save(unitOf(fanIdx), _boosts.setup(fanIdx));
-    }
+    _boosts.setSliderBoosts(gpuBoost, cpuBoost);
     updateFanSpeed();
 }
 
 void ThermalController::setFanSetup(int fanIdx, const FanSetup& setup) {
-    _boosts.setSetup(fanIdx, setup);
-    if (_settings)
-        FanSettings(*_settings).save(unitOf(fanIdx), setup);
-    emit setupKept(fanIdx, setup);
-    if (inCustom())
-        _boosts.follow(_lastCpuTemp, _lastGpuTemp);
-    showBoost(fanIdx);
+    _boosts.setSetup(fanIdx, setup, inCustom());
+    _boosts.show(fanIdx, customChecked());
     updateFanSpeed();
 }
 
-bool ThermalController::inCustom() const {
-    return _checked == ThermalMode::Custom && _modeInForce == ThermalMode::Custom;
-}
-
-void ThermalController::showBoost(int fanIdx) {
-    const bool custom = _checked == ThermalMode::Custom && !_watchOnly;
-    emit boostShown(fanIdx, _boosts.boost(fanIdx).value_or(_boosts.setup(fanIdx).boost),
-                    custom && !_boosts.followsCurve(fanIdx), custom);
-}
-
-void ThermalController::followCurves(const Reading& gpuTemp, const Reading& cpuTemp) {
-    _lastCpuTemp = cpuTemp;
-    _lastGpuTemp = gpuTemp;
-    if (!inCustom())
-        return;
-    _boosts.follow(cpuTemp, gpuTemp);
-    for (const int fanIdx : FANS_IN_ORDER) {
-        const std::optional<int> boost = _boosts.boost(fanIdx);
-        if (!_boosts.followsCurve(fanIdx) || !boost || boost == _sentBoosts.at(fanIdx))
-            continue;
-        showBoost(fanIdx);
-        sendBoost(fanIdx, *boost);
-    }
-}
-
-void ThermalController::showNowOnCurves() {
-    const Reading hotter =
-        _lastCpuTemp && _lastGpuTemp ? std::max(_lastCpuTemp, _lastGpuTemp) : std::nullopt;
-    const auto shown = [](const Reading& temperature) -> std::optional<int> {
-        if (!temperature)
-            return std::nullopt;
-        return static_cast<int>(std::clamp<std::int64_t>(*temperature, 0, INT16_MAX));
-    };
-    for (const int fanIdx : FANS_IN_ORDER) {
-        const Reading own = fanIdx == AWCCThermal::GPUFanIdx ? _lastGpuTemp : _lastCpuTemp;
-        const Reading followed = _boosts.setup(fanIdx).followsHotter ? hotter : own;
-        const OnCurve now{shown(followed), _modeInForce == ThermalMode::Custom
-                                               ? _sentBoosts.at(fanIdx)
-                                               : std::nullopt};
-        // Told only when it moves: most cycles it does not.
-        if (now == _onCurve.at(fanIdx))
-            continue;
-        _onCurve.at(fanIdx) = now;
-        emit nowOnCurve(fanIdx, now.first, now.second);
-    }
-}
-
 void ThermalController::updateFanSpeed() {
-    // After a sleep the firmware may have left Custom: the next cycle puts Custom into force again
-    // and then sends the boosts.
-    if (_watchOnly || _checked != ThermalMode::Custom || sleptSinceLastCycle())
+    if (!customChecked() || sleptSinceLastCycle())
         return;
-    bool allTaken = true;
-    for (const int fanIdx : FANS_IN_ORDER) {
-        // A curve without a temperature yet waits for the next reading.
-        if (const std::optional<int> boost = _boosts.boost(fanIdx))
-            allTaken &= sendBoost(fanIdx, *boost);
-    }
-    _boostRefused = !allTaken;
+    _boosts.sendAll();
 }
 
-bool ThermalController::applyMode(const QString& mode) {
-    _modeFailures.remove(mode);
-    const auto hardwareMode = thermalModeFromName(mode.toStdString());
-    if (!hardwareMode)
+bool ThermalController::enterMode(const QString& mode) {
+    if (mode != ThermalMode::Custom) {
+        for (const int fanIdx : FANS_IN_ORDER)
+            emit boostRefusal(fanIdx, {});
+    }
+    if (!_modes.apply(mode))
         return false;
-    QString why;
-    const std::optional<bool> taken =
-        ask<bool>([this, &hardwareMode] { return _awcc.setMode(*hardwareMode); }, &why);
-    if (!taken && !why.isEmpty())
-        _modeFailures.insert(mode, why);
-    return taken.value_or(false);
+    _boosts.restart(customChecked());
+    updateFanSpeed();
+    return true;
 }
 
 void ThermalController::choose(const QString& mode) {
     if (_released || _watchOnly)
         return;
-    setChecked(mode);
+    _failsafe.userChose();
+    _modes.want(mode);
     if (!enterMode(mode)) {
         fallBackFrom(mode);
-        quitOnRefusedMode(mode);
+        quitOnRefusedMode(mode, _modes.failureOf(mode));
     }
-}
-
-bool ThermalController::applyAndLog(const QString& mode) {
-    const bool ok = applyMode(mode);
-    log(QString("Set mode %1: %2").arg(mode, outcome(ok)));
-    _modeInForce = ok ? std::optional(mode) : std::nullopt;
-    return ok;
-}
-
-bool ThermalController::enterMode(const QString& mode) {
-    const bool custom = mode == ThermalMode::Custom;
-    if (!custom) {
-        for (const int fanIdx : FANS_IN_ORDER)
-            emit boostRefusal(fanIdx, {});
-    }
-    _boostRefused = false;
-    if (!applyAndLog(mode))
-        return false;
-
-    _sentBoosts = {};
-    _boosts.restart();
-    if (custom)
-        _boosts.follow(_lastCpuTemp, _lastGpuTemp);
-    for (const int fanIdx : FANS_IN_ORDER)
-        showBoost(fanIdx);
-    updateFanSpeed();
-    return true;
-}
-
-void ThermalController::setChecked(const QString& mode) {
-    if (_checked == mode)
-        return;
-    _checked = mode;
-    emit modeShown(mode);
 }
 
 bool ThermalController::checkMode(const QString& mode) {
-    setChecked(mode);
-    return _modeInForce == mode || enterMode(mode);
+    _modes.want(mode);
+    return _modes.inForce() == mode || enterMode(mode);
 }
 
 bool ThermalController::fallBackFrom(const QString& refused) {
@@ -361,17 +190,17 @@ bool ThermalController::fallBackFrom(const QString& refused) {
     return refused != ThermalMode::G_Mode && checkMode(ThermalMode::G_Mode);
 }
 
-void ThermalController::quitOnRefusedMode(const QString& refused) {
+void ThermalController::quitOnRefusedMode(const QString& refused, const QString& why) {
     // Nothing more reaches the hardware while the box waits for the user.
     _released = true;
     stop();
-    emit modeRefused(refused, _modeFailures.value(refused));
+    emit modeRefused(refused, why);
 }
 
 void ThermalController::reapplySettings() {
     if (_released || _watchOnly)
         return;
-    if (applyAndLog(_checked.value_or(ThermalMode::Balanced)))
+    if (_modes.apply(_modes.wanted().value_or(ThermalMode::Balanced)))
         updateFanSpeed();
 }
 
@@ -381,44 +210,57 @@ bool ThermalController::sleptSinceLastCycle() const {
 
 void ThermalController::noticeSleep() {
     if (sleptSinceLastCycle())
-        _modeInForce.reset();
+        _modes.forget();
     _lastCycle = _clock();
 }
 
-std::optional<int> ThermalController::firmwareModeCode() {
-    const Reading code =
-        ask<Reading>([this] { return _awcc.getModeCode(); }).value_or(std::nullopt);
-    return code ? std::optional(static_cast<int>(*code)) : std::nullopt;
-}
-
 void ThermalController::followFirmwareMode() {
-    const auto inForce =
-        _modeInForce ? thermalModeFromName(_modeInForce->toStdString()) : std::nullopt;
-    if (!inForce || !_firmwareModeReadable)
+    const std::optional<QString> outside = _modes.changedOutside();
+    if (!outside)
         return;
-    const std::optional<int> firmware = firmwareModeCode();
-    if (!firmware || *firmware == static_cast<int>(*inForce))
-        return;
-    const std::string_view named = thermalModeName(static_cast<AWCCThermal::Mode>(*firmware));
-    const QString outside = named.empty() ? QString::number(*firmware) : QString::fromUtf8(named);
-    log("Mode changed outside Quorvent: " + outside);
+    logLine("Mode changed outside Quorvent: " + *outside);
     reapplySettings();
     notify(NotificationGate::Reason::ModeChangedOutside, "Mode changed outside Quorvent",
-           "Another program set " + shownName(outside) + "; Quorvent put " +
-               shownName(_checked.value_or(ThermalMode::Balanced)) + " back.");
-    // A firmware that names another mode right after taking this one is not read right: its word
-    // is no longer taken, or the mode would be sent again every second.
-    if (_modeInForce && firmwareModeCode() != static_cast<int>(*inForce))
-        _firmwareModeReadable = false;
+           "Another program set " + shownName(*outside) + "; Quorvent put " +
+               shownName(_modes.wanted().value_or(ThermalMode::Balanced)) + " back.");
+    _modes.checkPutBack();
 }
 
 void ThermalController::keepModeInForce() {
     noticeSleep();
-    if (_modeInForce != _checked)
+    if (_modes.inForce() != _modes.wanted())
         reapplySettings();
-    else if (_boostRefused)
+    else if (_boosts.refused())
         updateFanSpeed();
     followFirmwareMode();
+}
+
+ThermalController::Readings ThermalController::read() {
+    // After a reading that was waited for in vain, the others of the cycle are not waited for:
+    // the fail-safe acts on what is missing at once. One whose part already hangs fails at once
+    // and holds nothing up.
+    bool silent = false;
+    const auto reading = [this, &silent](HardwareLink::Kind kind, int fanIdx) {
+        if (silent)
+            return Reading();
+        const auto request = kind == HardwareLink::Kind::Temperature
+                                 ? &AWCCThermal::getFanRelatedTemp
+                                 : &AWCCThermal::getFanRPM;
+        const Reading answer = _link
+                                   .ask<Reading>({kind, fanIdx},
+                                                 [request, fanIdx](AWCCThermal& awcc) {
+                                                     return (awcc.*request)(fanIdx);
+                                                 })
+                                   .value_or(std::nullopt);
+        silent = _link.lastTimedOut();
+        return answer;
+    };
+    Readings readings;
+    readings.gpuTemp = reading(HardwareLink::Kind::Temperature, AWCCThermal::GPUFanIdx);
+    readings.gpuRpm = reading(HardwareLink::Kind::Rpm, AWCCThermal::GPUFanIdx);
+    readings.cpuTemp = reading(HardwareLink::Kind::Temperature, AWCCThermal::CPUFanIdx);
+    readings.cpuRpm = reading(HardwareLink::Kind::Rpm, AWCCThermal::CPUFanIdx);
+    return readings;
 }
 
 void ThermalController::runCycle() {
@@ -427,60 +269,83 @@ void ThermalController::runCycle() {
     if (_cycle)
         _cycle->start();
     if (_watchOnly)
-        showFirmwareMode();
+        _modes.showFirmwareMode();
     else
         keepModeInForce();
 
-    // After a reading that did not come back, the others of the cycle are not waited for: the
-    // fail-safe acts on what is missing at once.
-    bool silent = false;
-    const auto read = [this, &silent](Reading (AWCCThermal::*request)(int), int fanIdx) {
-        if (silent)
-            return Reading();
-        const Reading reading = ask<Reading>([this, request, fanIdx] {
-                                    return (_awcc.*request)(fanIdx);
-                                }).value_or(std::nullopt);
-        silent = !_calls.lastAnswered();
-        return reading;
-    };
-    Readings readings;
-    readings.gpuTemp = read(&AWCCThermal::getFanRelatedTemp, AWCCThermal::GPUFanIdx);
-    readings.gpuRpm = read(&AWCCThermal::getFanRPM, AWCCThermal::GPUFanIdx);
-    readings.cpuTemp = read(&AWCCThermal::getFanRelatedTemp, AWCCThermal::CPUFanIdx);
-    readings.cpuRpm = read(&AWCCThermal::getFanRPM, AWCCThermal::CPUFanIdx);
-    applyFailsafe(readings.gpuTemp, readings.cpuTemp);
-    followCurves(readings.gpuTemp, readings.cpuTemp);
-    showNowOnCurves();
-    // The hardware answers again once no request of its is left hanging.
-    noticeAnswer(!_calls.anyHanging());
+    const Readings readings = read();
+    _lastGpuTemp = readings.gpuTemp;
+    _lastCpuTemp = readings.cpuTemp;
+    applyFailsafe(readings);
+    _boosts.follow(readings.gpuTemp, readings.cpuTemp, inCustom());
+    _boosts.showOnCurves(_modes.inForce() == ThermalMode::Custom);
+    _link.noticeHanging();
+    showStatus();
     // Last, so that whoever shows the readings has been told all the cycle did.
     emit readingsTaken(readings);
 }
 
-void ThermalController::applyFailsafe(const Reading& gpuTemp, const Reading& cpuTemp) {
-    const bool tooHot =
-        !gpuTemp || *gpuTemp >= FAILSAFE_GPU_TEMP || !cpuTemp || *cpuTemp >= FAILSAFE_CPU_TEMP;
-    if (!_failsafeOn || _released || _checked == ThermalMode::G_Mode || !tooHot) {
-        _refusedFailsafeAttempts = 0;
+void ThermalController::applyFailsafe(const Readings& readings) {
+    if (_released)
         return;
-    }
-    const bool inForce = checkMode(ThermalMode::G_Mode);
-    log("Fail-safe tripped!");
-    const QString reason = failsafeReason(gpuTemp, cpuTemp);
-    emit failsafeTripped(reason);
-    if (inForce) {
+    const FailSafe::Outcome outcome = _failsafe.act(readings.gpuTemp, readings.cpuTemp);
+    const QString reason = _failsafe.reason();
+    if (_failsafe.justTripped())
+        emit failsafeTripped(reason);
+    switch (outcome) {
+    case FailSafe::Outcome::Tripped:
         notify(NotificationGate::Reason::FailsafeTrip, "Fail-safe tripped",
                reason + ": G mode is on, the fans run at maximum.");
-        return;
+        break;
+    case FailSafe::Outcome::RaisedToMax:
+        notify(NotificationGate::Reason::ModeRefused, "G mode cannot be set",
+               "The fail-safe asked for G mode (" + reason +
+                   "), which the laptop did not take: the fans' boosts are at 120 instead.");
+        break;
+    case FailSafe::Outcome::GivesUp:
+        quitOnRefusedMode(ThermalMode::G_Mode,
+                          _modes.failureOf(ThermalMode::G_Mode) +
+                              (_modes.failureOf(ThermalMode::G_Mode).isEmpty() ? "" : "\n\n") +
+                              "Neither G mode nor the fans' highest boosts could be set. "
+                              "In force: " +
+                              leftInForce() + ".");
+        break;
+    case FailSafe::Outcome::Idle:
+    case FailSafe::Outcome::AtMaxBoosts:
+    case FailSafe::Outcome::Failing:
+        break;
     }
-    // Balanced at least hands the fans to the firmware until G mode is asked for again.
-    if (!fallBackFrom(ThermalMode::G_Mode) || ++_refusedFailsafeAttempts >= FAILSAFE_ATTEMPTS) {
-        quitOnRefusedMode(ThermalMode::G_Mode);
+}
+
+void ThermalController::showStatus() {
+    QString status;
+    if (_failsafe.holdsMaxBoosts())
+        status = _boosts.allAtMax() ? FailSafe::AT_MAX + "." : MAX_NOT_TAKEN;
+    else if (!_watchOnly && !_modes.lastTaken())
+        status = MODE_NOT_KNOWN;
+    if (status == _status)
         return;
-    }
-    notify(NotificationGate::Reason::ModeRefused, "G mode refused",
-           "The fail-safe asked for G mode (" + reason + "), which the laptop refused: " +
-               shownName(_checked.value_or(ThermalMode::Balanced)) + " took over.");
+    _status = status;
+    emit statusShown(status);
+}
+
+QString ThermalController::leftInForce() const {
+    const std::optional<QString>& taken = _modes.lastTaken();
+    if (!taken)
+        return "not known";
+    if (*taken == ThermalMode::Custom)
+        return "Custom, boosts " + _boosts.lastTaken();
+    return shownName(*taken);
+}
+
+void ThermalController::leaveBoosts() {
+    const bool hot = _failsafe.holdsMaxBoosts() || FailSafe::tooHot(_lastGpuTemp, _lastCpuTemp);
+    // Boosts of 0 leave the fans to the firmware's own curve in Custom; while a temperature is
+    // too high, or cannot be read, they stay as they are.
+    if (_modes.lastTaken() == ThermalMode::Custom && !hot)
+        _boosts.setBoth(0);
+    logLine("The laptop could not be handed back to its firmware: the mode left is " +
+            leftInForce());
 }
 
 ThermalController::Release ThermalController::release() {
@@ -489,13 +354,13 @@ ThermalController::Release ThermalController::release() {
     _released = true;
     stop();
     if (_watchOnly) {
-        log("Watch only: the cooling is left as it was");
+        logLine("Watch only: the cooling is left as it was");
         return Release::LeftAsItWas;
     }
-    const std::optional<QString> mode = _checked;
+    const std::optional<QString> mode = _modes.wanted();
     const bool balanced = checkMode(ThermalMode::Balanced);
-    if (!balanced)
-        fallBackFrom(ThermalMode::Balanced);
+    if (!balanced && !fallBackFrom(ThermalMode::Balanced))
+        leaveBoosts();
     // Once the hardware is handed back: a write may fail, or wait.
     keepLastMode(mode);
     if (!balanced)

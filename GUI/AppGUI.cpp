@@ -114,13 +114,11 @@ public:
     HardwareHeldUntilExit& operator=(const HardwareHeldUntilExit&) = delete;
 };
 
-// What the program leaves behind it, for its last line.
-const char* leftBehind() {
-    if (windowHoldingHardware && !windowHoldingHardware->controls())
-        return "this user could not change the cooling, so it is left as it was";
-    if (windowHoldingHardware && !windowHoldingHardware->handedBack())
-        return "the laptop could not be handed back to its firmware";
-    return "the laptop was handed back to its firmware";
+// What the program leaves behind it, for its last line: what the hardware last took.
+std::string leftBehind() {
+    if (windowHoldingHardware && !windowHoldingHardware->leftBehind().isEmpty())
+        return windowHoldingHardware->leftBehind().toStdString();
+    return "nothing was changed on the laptop";
 }
 
 // Ends the program without a person to answer a box: the hardware goes back to the firmware

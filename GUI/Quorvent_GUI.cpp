@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSemaphore>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -24,6 +25,21 @@ const QString WATCH_ONLY =
     "fail-safe are off. The fail-safe cannot act: nothing switches the fans to G mode if the "
     "laptop runs too hot.";
 const QString CANNOT_CHANGE = "Watch only: this user may not change the thermal mode";
+
+// What the hardware was left in, as the program's last line says it.
+QString farewellOf(bool answered, ThermalController::Release release, const QString& left) {
+    if (!answered)
+        return "the hardware does not answer, so the laptop could not be handed back to its "
+               "firmware; what it has in force is not known";
+    if (release == ThermalController::Release::LeftAsItWas)
+        return "this user could not change the cooling, so it is left as it was";
+    using ThermalMode = ThermalController::ThermalMode;
+    if (left == ThermalMode::Balanced)
+        return "the laptop was handed back to its firmware: Balanced";
+    if (left == ThermalController::shownName(ThermalMode::G_Mode))
+        return "G mode left in force: Balanced was refused";
+    return "the laptop could not be handed back to its firmware: the mode left is " + left;
+}
 
 } // namespace
 
@@ -73,10 +89,16 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     _noAnswerNotice->setWordWrap(true);
     _noAnswerNotice->setStyleSheet("color: " + Colors::RED.value() + ";");
     _noAnswerNotice->hide();
+    _statusNotice = new QLabel;
+    _statusNotice->setObjectName("statusNotice");
+    _statusNotice->setWordWrap(true);
+    _statusNotice->setStyleSheet("color: " + Colors::RED.value() + ";");
+    _statusNotice->hide();
     _column = new QVBoxLayout;
     _column->addLayout(unitsRow);
     _column->addLayout(modeRow);
     _column->addWidget(_noAnswerNotice);
+    _column->addWidget(_statusNotice);
     _column->setAlignment(Qt::AlignTop);
     _column->setContentsMargins(10, 0, 10, 0);
     setLayout(_column);
@@ -142,7 +164,22 @@ void Quorvent_GUI::showAnswering(bool answering) {
         return;
     _hardwareAnswers = answering;
     _noAnswerNotice->setVisible(!answering);
-    tray->setToolTip(answering ? APP_NAME : APP_NAME + "\n" + NO_ANSWER);
+    showTrayToolTip();
+}
+
+void Quorvent_GUI::showStatus(const QString& status) {
+    _statusNotice->setText(status);
+    _statusNotice->setVisible(!status.isEmpty());
+    showTrayToolTip();
+}
+
+void Quorvent_GUI::showTrayToolTip() {
+    QStringList lines{APP_NAME};
+    if (!_hardwareAnswers)
+        lines << NO_ANSWER;
+    if (!_statusNotice->text().isEmpty())
+        lines << _statusNotice->text();
+    tray->setToolTip(lines.join('\n'));
 }
 
 void Quorvent_GUI::connectController() {
@@ -167,6 +204,7 @@ void Quorvent_GUI::connectController() {
             });
     connect(controller, &ThermalController::modeRefused, this, &Quorvent_GUI::quitOnRefusedMode);
     connect(controller, &ThermalController::hardwareAnswering, this, &Quorvent_GUI::showAnswering);
+    connect(controller, &ThermalController::statusShown, this, &Quorvent_GUI::showStatus);
     connect(controller, &ThermalController::notification, this, &Quorvent_GUI::notify);
     connect(controller, &ThermalController::failsafeTripped, this, [this](const QString& reason) {
         markInHistory(History::EventKind::Failsafe, "Fail-safe: " + reason);
@@ -384,13 +422,16 @@ void Quorvent_GUI::releaseHardware(Farewell farewell) {
     struct Outcome {
         ThermalController::Release release = ThermalController::Release::AlreadyReleased;
         QString why;
+        QString left;
     };
     const auto outcome = std::make_shared<Outcome>();
     const bool answered = request([outcome](ThermalController& controller) {
         outcome->release = controller.release();
         outcome->why = controller.failureOf(ThermalMode::Balanced);
+        outcome->left = controller.leftInForce();
     });
     _handedBack = answered && outcome->release != ThermalController::Release::Refused;
+    _leftBehind = farewellOf(answered, outcome->release, outcome->left);
     if (!answered) {
         std::cout << "The hardware does not answer: the laptop could not be handed back to its "
                      "firmware"

@@ -92,6 +92,8 @@ public:
     // Whether releaseHardware() handed the hardware back to its firmware: false when Balanced
     // was refused or the hardware's thread did not answer.
     bool handedBack() const { return _handedBack; }
+    // What releaseHardware() left the hardware in, for the program's last line.
+    const QString& leftBehind() const { return _leftBehind; }
     // Whether this user may change the cooling. Where not, the window only watches: it shows the
     // readings and the firmware's mode, and changes nothing, not even through the fail-safe.
     bool controls() const { return !_watchOnly; }
@@ -131,6 +133,9 @@ private:
     void watchOnly(const QString& why);
     // Says in the window and the tray whether the hardware answers.
     void showAnswering(bool answering);
+    // Says in the window and the tray what the fans do that the mode switch cannot show.
+    void showStatus(const QString& status);
+    void showTrayToolTip();
     // The reading cycle's signs of life: readings that stop coming mean a stuck hardware thread.
     void checkSignsOfLife();
     void openCurveEditor(int fanIdx);
@@ -157,8 +162,10 @@ private:
     bool _watchOnly = false;
     bool _released = false;
     bool _handedBack = true;
+    QString _leftBehind;
     bool _hardwareAnswers = true;
     QLabel* _noAnswerNotice;
+    QLabel* _statusNotice;
     QTimer* _signsOfLife;
     QElapsedTimer _sinceReadings;
     std::array<FanSetup, CustomBoosts::FANS> _setups;

@@ -31,6 +31,17 @@ public:
         return _controlDenied;
     }
 
+    bool partsAnswerApart() const override {
+        const std::lock_guard locked(_lock);
+        return _partsAnswerApart;
+    }
+    // Makes each request hold only its own part of the hardware while it hangs, as the Linux
+    // driver's files do.
+    void answerPartsApart() {
+        const std::lock_guard locked(_lock);
+        _partsAnswerApart = true;
+    }
+
     void answer(const std::string& method, std::uint32_t arg, std::vector<WmiValue> values);
     // The answer of `method` to every argument without an answer of its own.
     void answerByDefault(const std::string& method, std::vector<WmiValue> values);
@@ -79,4 +90,5 @@ private:
     std::set<std::string> _missing;
     std::set<int> _lackedModes;
     std::optional<std::string> _controlDenied;
+    bool _partsAnswerApart = false;
 };

@@ -1,6 +1,7 @@
 // Calls to the hardware within a bound: a call that never comes back stops nothing else.
 #include "HardwareCalls.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <condition_variable>
@@ -11,6 +12,8 @@
 namespace {
 
 constexpr std::chrono::milliseconds BOUND{200};
+constexpr int PROFILE = 0;
+constexpr int GPU_TEMPERATURE = 1;
 
 // A call that does not come back until the gate opens.
 struct Gate {
@@ -41,48 +44,59 @@ class TestHardwareCalls : public QObject {
 private slots:
     void answersAndFailuresComeBackAsTheyAre();
     void aCallThatHangsCountsAsFailedAndTheNextGoesOn();
-    void hangingCallsBeyondTheLimitFailAtOnce();
+    void aPartThatHangsFailsAtOnceUntilItsCallComesBack();
 };
 
 void TestHardwareCalls::answersAndFailuresComeBackAsTheyAre() {
     HardwareCalls calls(BOUND);
-    QCOMPARE(calls.run<int>([] { return 42; }), 42);
+    QCOMPARE(calls.run<int>(PROFILE, [] { return 42; }), 42);
     QVERIFY(calls.lastAnswered());
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             calls.run<int>([]() -> int { throw std::runtime_error("refused"); }));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, calls.run<int>(PROFILE, []() -> int {
+        throw std::runtime_error("refused");
+    }));
     // Each call runs beside the caller, never on its thread.
     const std::thread::id caller = std::this_thread::get_id();
-    QVERIFY(calls.run<bool>([caller] { return std::this_thread::get_id() != caller; }).value());
+    QVERIFY(calls.run<bool>(PROFILE, [caller] { return std::this_thread::get_id() != caller; })
+                .value());
 }
 
 void TestHardwareCalls::aCallThatHangsCountsAsFailedAndTheNextGoesOn() {
     Gate gate;
     HardwareCalls calls(BOUND);
 
-    QCOMPARE(calls.run<int>([&gate] { return gate.waitThenAnswer(1); }), std::nullopt);
+    QCOMPARE(calls.run<int>(GPU_TEMPERATURE, [&gate] { return gate.waitThenAnswer(1); }),
+             std::nullopt);
     QVERIFY(!calls.lastAnswered());
     QVERIFY(calls.anyHanging());
-    QCOMPARE(calls.run<int>([] { return 2; }), 2);
+    QVERIFY(calls.hangs(GPU_TEMPERATURE));
+    // Another part goes on, on a thread of its own.
+    QCOMPARE(calls.run<int>(PROFILE, [] { return 2; }), 2);
     QVERIFY(calls.lastAnswered());
+    QVERIFY(!calls.hangs(PROFILE));
 
     // Once the call comes back after all, its thread ends and nothing hangs any more.
     gate.open();
     QTRY_VERIFY(!calls.anyHanging());
 }
 
-void TestHardwareCalls::hangingCallsBeyondTheLimitFailAtOnce() {
+void TestHardwareCalls::aPartThatHangsFailsAtOnceUntilItsCallComesBack() {
     Gate gate;
     HardwareCalls calls(BOUND);
-    for (int call = 0; call < HardwareCalls::STUCK_LIMIT; ++call)
-        QCOMPARE(calls.run<int>([&gate] { return gate.waitThenAnswer(1); }), std::nullopt);
+    QCOMPARE(calls.run<int>(PROFILE, [&gate] { return gate.waitThenAnswer(1); }), std::nullopt);
 
+    // Never tried, so no second thread waits on the same file.
     bool ran = false;
-    QCOMPARE(calls.run<int>([&ran] { return ran = true; }), std::nullopt);
+    QElapsedTimer failing;
+    failing.start();
+    QCOMPARE(calls.run<int>(PROFILE, [&ran] { return ran = true; }), std::nullopt);
+    QVERIFY(failing.elapsed() < BOUND.count());
     QVERIFY(!ran);
+    QVERIFY(!calls.lastAnswered());
+    QCOMPARE(calls.run<int>(GPU_TEMPERATURE, [] { return 3; }), 3);
 
     gate.open();
-    QTRY_VERIFY(!calls.anyHanging());
-    QCOMPARE(calls.run<int>([] { return 3; }), 3);
+    QTRY_VERIFY(!calls.hangs(PROFILE));
+    QCOMPARE(calls.run<int>(PROFILE, [] { return 4; }), 4);
 }
 
 QTEST_GUILESS_MAIN(TestHardwareCalls)

@@ -191,9 +191,9 @@ private slots:
     void failsafeTripsOnTheFirstReading_data();
     void failsafeTripsOnTheFirstReading();
     void failsafeLogsOnceAndTripsAgainAfterTheUserLeavesGMode();
-    void refusedFailsafeGModeFallsBackToBalancedAndAsksAgain();
-    void failsafeGivesUpAfterThreeRefusalsInARow_data();
-    void failsafeGivesUpAfterThreeRefusalsInARow();
+    void refusedFailsafeGModeRaisesTheBoostsAndAsksAgain();
+    void failsafeGivesUpAfterThreeCyclesWithoutGModeOrBoosts_data();
+    void failsafeGivesUpAfterThreeCyclesWithoutGModeOrBoosts();
     void uncheckedFailsafeNeverTrips();
     void customSendsBothBoostsAndDebouncedSliderMoves();
     void otherModesDisableTheSlidersAndSendNoBoost_data();
@@ -215,6 +215,7 @@ private slots:
     void watchOnlyShowsEverythingAndChangesNothing();
     void theFailsafeActsWhileTheWindowIsBusy();
     void aReadingThatHangsCountsAsMissing();
+    void aHangingInstanceFailsEveryRequestAtOnce();
     void curvesInCustomSendABoostOnlyWhenItChanges();
     void keptSetupsAreUsedAndABadOneIsLogged();
     void aPanelsCurveIsEditedInCustom();
@@ -401,25 +402,42 @@ void TestQuorvent_GUI::failsafeLogsOnceAndTripsAgainAfterTheUserLeavesGMode() {
     QCOMPARE(app.log().count("Fail-safe tripped!"), 2);
 }
 
-void TestQuorvent_GUI::refusedFailsafeGModeFallsBackToBalancedAndAsksAgain() {
+void TestQuorvent_GUI::refusedFailsafeGModeRaisesTheBoostsAndAsksAgain() {
     Laptop laptop(90, 60);
     laptop.instance->answer(CONTROL, G_MODE, {std::int64_t{1}});
 
     App app(laptop);
 
-    QVERIFY((laptop.controlCalls() ==
-             std::vector<Call>{{CONTROL, BALANCED}, {CONTROL, G_MODE}, {CONTROL, BALANCED}}));
+    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, BALANCED},
+                                                        {CONTROL, G_MODE},
+                                                        {CONTROL, CUSTOM},
+                                                        {CONTROL, boost(51, 120)},
+                                                        {CONTROL, boost(50, 120)}}));
     QCOMPARE(app.log(), "Set mode Balanced: ok\nSet mode G_Mode: fail\nFail-safe tripped!\n"
-                        "Set mode Balanced: ok\n");
-    QCOMPARE(app.checkedMode(), "Balanced");
+                        "Set mode Custom: ok\nSet GPU fan speed to 120: ok\n"
+                        "Set CPU fan speed to 120: ok\n"
+                        "G mode cannot be set: the fans' boosts are at 120 instead\n");
+    // The switch shows what the hardware took, the status line why the fans are at 120.
+    QCOMPARE(app.checkedMode(), "Custom");
+    const auto* status = app.window->findChild<QLabel*>("statusNotice");
+    QCOMPARE(status->text(), "G mode cannot be set: the fans' boosts are at 120 instead.");
+    QVERIFY(app.window->tray->toolTip().endsWith(status->text()));
+    QCOMPARE(app.slider(GPU)->value(), 120);
+    QVERIFY(!app.slider(CPU)->isEnabled());
+
+    // G mode is asked for every cycle; the boosts, taken, are not sent again.
+    laptop.instance->clearCalls();
+    app.window->updateOutput();
+    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, G_MODE}}));
 
     laptop.instance->answer(CONTROL, G_MODE, {std::int64_t{0}});
     laptop.instance->clearCalls();
     app.window->updateOutput();
 
     QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, G_MODE}}));
-    QVERIFY(app.log().endsWith("Set mode G_Mode: ok\nFail-safe tripped!\n"));
+    QVERIFY(app.log().endsWith("Set mode G_Mode: ok\n"));
     QCOMPARE(app.checkedMode(), "G_Mode");
+    QVERIFY(status->text().isEmpty());
 }
 
 #ifdef Q_OS_UNIX
@@ -444,33 +462,41 @@ int statusOfChild(const std::function<int()>& body) {
 }
 #endif
 
-void TestQuorvent_GUI::failsafeGivesUpAfterThreeRefusalsInARow_data() {
-    QTest::addColumn<bool>("takenAtTheThird");
+void TestQuorvent_GUI::failsafeGivesUpAfterThreeCyclesWithoutGModeOrBoosts_data() {
+    QTest::addColumn<bool>("boostsTakenAtTheThird");
     QTest::addColumn<int>("status");
-    // 1: the fatal box's status; 0: still running in G mode after the third cycle.
+    // 1: the fatal box's status; 0: still running with the boosts at 120 after the third cycle.
     QTest::newRow("refused three times") << false << 1;
-    QTest::newRow("taken at the third") << true << 0;
+    QTest::newRow("boosts taken at the third") << true << 0;
 }
 
-void TestQuorvent_GUI::failsafeGivesUpAfterThreeRefusalsInARow() {
+void TestQuorvent_GUI::failsafeGivesUpAfterThreeCyclesWithoutGModeOrBoosts() {
 #ifndef Q_OS_UNIX
     QSKIP("the program's end is watched from a forked process");
 #else
-    QFETCH(bool, takenAtTheThird);
+    QFETCH(bool, boostsTakenAtTheThird);
     QFETCH(int, status);
 
-    const int exited = statusOfChild([takenAtTheThird] {
+    const int exited = statusOfChild([boostsTakenAtTheThird] {
         Laptop laptop(90, 60);
         laptop.instance->answer(CONTROL, G_MODE, {std::int64_t{1}});
-        App app(laptop); // the first refusal
+        for (const int fan : {50, 51})
+            laptop.instance->answer(CONTROL, boost(fan, 120), {std::int64_t{1}});
+        App app(laptop); // the first cycle without either
         app.window->updateOutput();
-        if (app.checkedMode() != "Balanced")
+        if (app.checkedMode() != "Custom" || !app.log().contains("Set GPU fan speed to 120: fail"))
             return 3;
-        if (takenAtTheThird)
-            laptop.instance->answer(CONTROL, G_MODE, {std::int64_t{0}});
-        const ModalBoxWatcher watcher;
+        if (boostsTakenAtTheThird) {
+            for (const int fan : {50, 51})
+                laptop.instance->answer(CONTROL, boost(fan, 120), {std::int64_t{0}});
+        }
+        ModalBoxWatcher watcher;
         app.window->updateOutput();
-        return app.checkedMode() == "G_Mode" ? 0 : 2;
+        if (watcher.seen && !watcher.seen->informativeText.contains("In force: Custom, boosts ?/?"))
+            return 4;
+        return app.log().endsWith("G mode cannot be set: the fans' boosts are at 120 instead\n")
+                   ? 0
+                   : 2;
     });
 
     QCOMPARE(exited, status);
@@ -873,6 +899,7 @@ void TestQuorvent_GUI::theFailsafeActsWhileTheWindowIsBusy() {
 // for G mode, which a request of its own carries, and the window and the tray say why.
 void TestQuorvent_GUI::aReadingThatHangsCountsAsMissing() {
     Laptop laptop;
+    laptop.instance->answerPartsApart();
     App app(laptop);
     app.window->show();
     const auto* notice = app.window->findChild<QLabel*>("noAnswerNotice");
@@ -904,6 +931,27 @@ void TestQuorvent_GUI::aReadingThatHangsCountsAsMissing() {
     QTRY_VERIFY_WITH_TIMEOUT(app.log().contains("The hardware answers again\n"), 30000);
     QTRY_VERIFY(!notice->isVisible());
     QCOMPARE(app.window->tray->toolTip(), Quorvent_GUI::APP_NAME);
+}
+
+// Where the vendor's instance is one thing, a request that hangs holds it: the next ones fail at
+// once, without a thread waiting on each, until it comes back.
+void TestQuorvent_GUI::aHangingInstanceFailsEveryRequestAtOnce() {
+    Laptop laptop;
+    App app(laptop);
+    laptop.instance->clearCalls();
+    laptop.instance->hangOn(INFO, GPU_TEMP);
+    const auto letGo = qScopeGuard([&laptop] { laptop.instance->letGo(); });
+    app.window->updateOutput();
+
+    QTRY_VERIFY_WITH_TIMEOUT(app.log().contains("Set mode G_Mode: fail\nFail-safe tripped!\n"),
+                             30000);
+    // Neither G mode nor Custom was tried while the instance hangs.
+    QVERIFY(laptop.controlCalls().empty());
+    QCOMPARE(app.checkedMode(), "Balanced");
+
+    laptop.instance->letGo();
+    QTRY_VERIFY_WITH_TIMEOUT(app.log().contains("Set mode G_Mode: ok\n"), 30000);
+    QTRY_COMPARE(app.checkedMode(), "G_Mode");
 }
 
 void TestQuorvent_GUI::watchOnlyShowsEverythingAndChangesNothing() {

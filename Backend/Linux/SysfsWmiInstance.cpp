@@ -232,7 +232,24 @@ std::optional<std::int64_t> SysfsWmiInstance::currentProfileCode() const {
             return code;
     }
     const auto other = OTHER_PROFILE_CODES.find(*profile);
-    return other != OTHER_PROFILE_CODES.end() ? other->second : UNKNOWN_PROFILE;
+    if (other != OTHER_PROFILE_CODES.end())
+        return other->second;
+    const std::lock_guard locked(_unknownProfileLock);
+    _unknownProfile = *profile;
+    return UNKNOWN_PROFILE;
+}
+
+std::optional<std::string> SysfsWmiInstance::thermalModeName(int modeCode) const {
+    if (const auto own = PROFILES.find(modeCode); own != PROFILES.end())
+        return own->second;
+    for (const auto& [name, code] : OTHER_PROFILE_CODES) {
+        if (code == modeCode)
+            return name;
+    }
+    const std::lock_guard locked(_unknownProfileLock);
+    if (modeCode == UNKNOWN_PROFILE && !_unknownProfile.empty())
+        return _unknownProfile;
+    return std::nullopt;
 }
 
 std::optional<bool> SysfsWmiInstance::offersThermalMode(int modeCode) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ public:
     std::optional<bool> offersThermalMode(int modeCode) const override;
     // When the profile or a fan's boost cannot be opened for writing: which, and what to do.
     std::optional<std::string> controlDenied() const override;
+    // Each request reads or writes its own files: one that hangs holds only those.
+    bool partsAnswerApart() const override { return true; }
+    // The platform profile's own name ("quiet"), the last one read for a profile without a code.
+    std::optional<std::string> thermalModeName(int modeCode) const override;
 
 private:
     std::int64_t information(int operation, int id) const;
@@ -52,4 +57,7 @@ private:
     std::filesystem::path _platformProfile;
     std::map<int, int> _temperatureChannels; // sensor id → N of tempN_*
     std::map<int, int> _fanChannels;         // fan id → N of fanN_*
+    // The last profile read that has no code of its own, for its name.
+    mutable std::mutex _unknownProfileLock;
+    mutable std::string _unknownProfile;
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <iostream>
+
+// One line of the program's log, on standard output, written at once: a signal may end the
+// process at any moment.
+inline void logLine(const QString& line) {
+    std::cout << line.toStdString() << std::endl;
+}
+
+// A fan's unit as the log and the window name it.
+QString unitOf(int fanIdx);

@@ -1,0 +1,65 @@
+#include "FailSafe.h"
+
+#include "ControlLog.h"
+
+using ThermalMode = ModeKeeper::ThermalMode;
+
+FailSafe::FailSafe(ModeKeeper& modes, FanBoosts& boosts) : _modes(modes), _boosts(boosts) {}
+
+bool FailSafe::tooHot(const Reading& gpuTemp, const Reading& cpuTemp) {
+    return !gpuTemp || *gpuTemp >= GPU_LIMIT || !cpuTemp || *cpuTemp >= CPU_LIMIT;
+}
+
+QString FailSafe::reasonFor(const Reading& gpuTemp, const Reading& cpuTemp) {
+    if (!gpuTemp)
+        return "GPU temperature cannot be read";
+    if (*gpuTemp >= GPU_LIMIT)
+        return QString::fromUtf8("GPU at %1 °C").arg(*gpuTemp);
+    if (!cpuTemp)
+        return "CPU temperature cannot be read";
+    return QString::fromUtf8("CPU at %1 °C").arg(*cpuTemp);
+}
+
+FailSafe::Outcome FailSafe::act(const Reading& gpuTemp, const Reading& cpuTemp) {
+    _justTripped = false;
+    if (_on && _holding && _modes.wanted() == ThermalMode::G_Mode) {
+        // G mode holds, or is asked for again at each cycle's start: meanwhile the fans stay at
+        // the highest boost.
+        if (_modes.inForce() != ThermalMode::G_Mode)
+            return insteadOfGMode();
+        _boosts.leaveMax();
+        _failedCycles = 0;
+        return Outcome::Idle;
+    }
+    // A G mode the user chose is none of the fail-safe's business.
+    if (!_on || _modes.wanted() == ThermalMode::G_Mode || !tooHot(gpuTemp, cpuTemp)) {
+        _failedCycles = 0;
+        return Outcome::Idle;
+    }
+    _reason = reasonFor(gpuTemp, cpuTemp);
+    _holding = true;
+    _justTripped = true;
+    _modes.want(ThermalMode::G_Mode);
+    const bool taken = _modes.inForce() == ThermalMode::G_Mode || _modes.apply(ThermalMode::G_Mode);
+    logLine("Fail-safe tripped!");
+    if (taken) {
+        _failedCycles = 0;
+        return Outcome::Tripped;
+    }
+    return insteadOfGMode();
+}
+
+FailSafe::Outcome FailSafe::insteadOfGMode() {
+    const bool wasAtMax = _boosts.allAtMax();
+    // The boosts act in Custom; a mode that hangs is not waited for again.
+    if (_modes.lastTaken() != ThermalMode::Custom)
+        _modes.apply(ThermalMode::Custom);
+    if (_boosts.raiseToMax()) {
+        _failedCycles = 0;
+        if (wasAtMax)
+            return Outcome::AtMaxBoosts;
+        logLine(AT_MAX);
+        return Outcome::RaisedToMax;
+    }
+    return ++_failedCycles >= ATTEMPTS ? Outcome::GivesUp : Outcome::Failing;
+}

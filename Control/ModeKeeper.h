@@ -1,0 +1,72 @@
+#pragma once
+
+#include "HardwareLink.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The thermal mode: the one wanted (chosen, or the fail-safe's), the one the hardware last took,
+// and what the window shows of it, which is only ever what the hardware took, or none where that
+// is not known. It also reads back the firmware's mode, which another program may change.
+class ModeKeeper : public QObject {
+    Q_OBJECT
+
+public:
+    // The modes by name.
+    struct ThermalMode {
+        static inline const QString Balanced = "Balanced";
+        static inline const QString G_Mode = "G_Mode";
+        static inline const QString Custom = "Custom";
+    };
+
+    // A mode as the window's switch names it.
+    static QString shownName(const QString& mode);
+
+    explicit ModeKeeper(HardwareLink& link);
+
+    // The mode wanted: the one the switch shows once the hardware has taken it.
+    const std::optional<QString>& wanted() const { return _wanted; }
+    // The mode the hardware took last and still holds as far as is known: nothing after a failed
+    // request or a sleep, so that it is put into force again.
+    const std::optional<QString>& inForce() const { return _inForce; }
+    // What the hardware last took; nothing where a request that did not come back leaves it
+    // unknown.
+    const std::optional<QString>& lastTaken() const { return _lastTaken; }
+    bool is(const QString& mode) const { return _wanted == mode && _inForce == mode; }
+    // `mode` is wanted from now on; the switch shows it at once where it is in force.
+    void want(const QString& mode);
+    // Puts `mode` into force, logging it: whether the hardware took it.
+    bool apply(const QString& mode);
+    // Why the hardware layer failed on a mode, for the box that ends the program.
+    QString failureOf(const QString& mode) const { return _failures.value(mode); }
+    // After a sleep the firmware may have dropped the mode: it is put into force again.
+    void forget() { _inForce.reset(); }
+
+    // Shows the firmware's own mode, whoever set it: for a window that only watches.
+    void showFirmwareMode();
+    // The firmware's mode by name where another program has changed it from the one in force.
+    std::optional<QString> changedOutside();
+    // After the mode was put back: a firmware that still names another is not believed again,
+    // or the mode would be sent every second.
+    void checkPutBack();
+
+signals:
+    // What the switch shows: a mode the hardware took, or empty for none of the three (the
+    // firmware's own, or one not known).
+    void modeShown(const QString& mode);
+
+private:
+    std::optional<int> firmwareModeCode();
+    void show(const QString& mode);
+
+    HardwareLink& _link;
+    std::optional<QString> _wanted;
+    std::optional<QString> _inForce;
+    std::optional<QString> _lastTaken;
+    std::optional<QString> _shown;
+    QMap<QString, QString> _failures;
+    bool _firmwareModeReadable = true;
+};
