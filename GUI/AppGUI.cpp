@@ -3,13 +3,13 @@
 #include "AWCCThermal.h"
 #include "AppStyle.h"
 #include "Dialogs.h"
+#include "KeptSettings.h"
 #include "Quorvent_GUI.h"
 #include "ResumeWatcher.h"
 #include "SingleInstance.h"
 #include "SystemWmiClient.h"
 
 #include <QApplication>
-#include <QSettings>
 
 #ifdef Q_OS_UNIX
 #include "TerminationSignals.h"
@@ -200,9 +200,13 @@ int runApp(const StartOptions& options) {
     // Each program keeps its own settings: the demo's fans are not the laptop's.
     QCoreApplication::setOrganizationName("Quorvent");
     QCoreApplication::setApplicationName(QString::fromStdString(hardware.name));
-    QSettings settings;
-    Quorvent_GUI window(**thermal, Quorvent_GUI::wallClock, &settings);
+    const KeptSettings settings;
+    Quorvent_GUI window(**thermal, Quorvent_GUI::wallClock, settings.settings());
     const HardwareHeldUntilExit heldUntilExit(window);
+    QObject::connect(&settings, &KeptSettings::troubleFound, &window,
+                     &Quorvent_GUI::showSettingsTrouble);
+    for (const QString& trouble : settings.troubles())
+        window.showSettingsTrouble(trouble);
 
     QObject::connect(instance.get(), &SingleInstance::showRequested, &window,
                      &Quorvent_GUI::showFromTray);

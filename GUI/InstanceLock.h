@@ -45,8 +45,10 @@ private:
 
 // The place for the lock of hardware that all users share, or of one user's own: on Linux
 // `machineFolder` where root (or root and the package's group) alone may write, made there when
-// this runs as root; where there is none, a folder of this user's own, which is said on standard
-// error. Throws InstanceLock::Untrusted when not even the user's folder can be trusted.
+// this runs as root; where there is none, a folder of this user's own found from the uid alone
+// (/run/user/UID, else /tmp/quorvent-UID), which is said on standard error. One user's hardware
+// (a simulated laptop) has its lock in the session's runtime folder ($XDG_RUNTIME_DIR) where it is
+// private. Throws InstanceLock::Untrusted when not even the user's folder can be trusted.
 std::filesystem::path instanceLockPlace(bool sharedByAllUsers,
                                         const std::filesystem::path& machineFolder);
 // The same in the platform's own machine-wide place: /run/quorvent on Linux, which the package

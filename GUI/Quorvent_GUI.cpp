@@ -309,6 +309,23 @@ void Quorvent_GUI::watchOnly(const QString& why) {
     notice->setMinimumHeight(notice->heightForWidth(width() - margins.left() - margins.right()));
 }
 
+void Quorvent_GUI::showSettingsTrouble(const QString& text) {
+    auto* notice = findChild<QLabel*>("settingsTrouble");
+    if (!notice) {
+        notice = new QLabel;
+        notice->setObjectName("settingsTrouble");
+        notice->setWordWrap(true);
+        // The path it names is there to be copied.
+        notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        _column->addWidget(notice);
+    }
+    notice->setText(text);
+    QMargins margins = _column->contentsMargins();
+    margins.setBottom(margins.left());
+    _column->setContentsMargins(margins);
+    notice->setMinimumHeight(notice->heightForWidth(width() - margins.left() - margins.right()));
+}
+
 void Quorvent_GUI::openCurveEditor(int fanIdx) {
     if (FanCurveEditor* open = _editors.at(fanIdx)) {
         open->raise();

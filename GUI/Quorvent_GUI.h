@@ -97,6 +97,8 @@ public:
     // Whether this user may change the cooling. Where not, the window only watches: it shows the
     // readings and the firmware's mode, and changes nothing, not even through the fail-safe.
     bool controls() const { return !_watchOnly; }
+    // Says in the window why its settings cannot be kept or read, the latest reason only.
+    void showSettingsTrouble(const QString& text);
 
     // The tray's one icon, whose picture is drawn on demand from the latest temperatures.
     QGageTrayIconEngine* trayPicture;

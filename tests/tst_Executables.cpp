@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -311,6 +312,7 @@ private slots:
     void commandLineIsIgnored();
     void demoModesSlidersAndResetOnClose();
     void demoFollowsTheCurvesInItsSettings();
+    void demoStartsWithItsSettingsFileAFifo();
     void demoHidesToTheTrayAndComesBack();
     void trayIconFollowsTheTemperatures();
     void startedInTheTrayTheWindowWaitsThere();
@@ -401,6 +403,26 @@ void TestExecutables::demoFollowsTheCurvesInItsSettings() {
 
     QCOMPARE(demo.exitCode(), 0);
     QCOMPARE(demo.out().count(" fan speed to "), 2); // never the sliders' own values
+}
+
+// Opened blocking, a FIFO in the settings file's place would hold the start for good, with the
+// laptop's lock taken: it is named and left alone, and the window comes up.
+void TestExecutables::demoStartsWithItsSettingsFileAFifo() {
+    const QTemporaryDir settings;
+    QDir(settings.path()).mkpath("Quorvent");
+    const QString fifo = settings.filePath("Quorvent/quorvent-demo.conf");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    Program demo(QUORVENT_DEMO, {}, {}, {{"XDG_CONFIG_HOME", settings.path()}});
+    QVERIFY(demo.waitForOutput("Settings cannot be kept: " + fifo + " is not a regular file\n"));
+    QVERIFY(!waitForWindow(MAIN_WINDOW).isEmpty());
+    QVERIFY(demo.waitForOutput("Set mode Balanced: ok\n"));
+
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(demo.waitForExit());
+    QCOMPARE(demo.exitCode(), 0);
+    struct stat status = {};
+    QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
 }
 
 // A session that ends with a signal (a logout) still keeps the mode for the next start.
@@ -646,7 +668,8 @@ void TestExecutables::aUserWithoutRightsGetsAWindowThatOnlyWatches() {
     Program program(runtime.copyOf(QUORVENT_SYSFS), {}, {},
                     {{"QUORVENT_SYSFS_ROOT", folder.path()},
                      {"XDG_RUNTIME_DIR", runtime.path()},
-                     {"HOME", runtime.path()}},
+                     {"HOME", runtime.path()},
+                     {"XDG_CONFIG_HOME", runtime.path()}},
                     becomeNobody);
 
     const QString window = waitForWindow(MAIN_WINDOW);

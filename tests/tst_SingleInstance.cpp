@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -109,6 +111,8 @@ private slots:
     void theMachinesLockLiesInTheProtectedFolder();
     void withoutAProtectedFolderEachUserKeepsTheirOwn_data();
     void withoutAProtectedFolderEachUserKeepsTheirOwn();
+    void theSharedHardwaresFallbackFollowsTheUidAlone_data();
+    void theSharedHardwaresFallbackFollowsTheUidAlone();
     void aPlantedUserFolderIsRefused_data();
     void aPlantedUserFolderIsRefused();
     void aFloodOfCallUpsShowsTheWindowAtMostOnceASecond();
@@ -235,6 +239,57 @@ void TestSingleInstance::withoutAProtectedFolderEachUserKeepsTheirOwn() {
     QCOMPARE(::lstat(NOBODYS_FOLDER.c_str(), &status), 0);
     QCOMPARE(status.st_uid, NOBODY);
     QCOMPARE(status.st_mode & 0777, 0700u);
+}
+
+void TestSingleInstance::theSharedHardwaresFallbackFollowsTheUidAlone_data() {
+    QTest::addColumn<uid_t>("uid");
+    QTest::newRow("root") << uid_t(0);
+    QTest::newRow("another user") << NOBODY;
+}
+
+// Two starts whose sessions differ (sudo keeps the caller's XDG_RUNTIME_DIR, su does not) must
+// still find each other when the machine's folder cannot be used.
+void TestSingleInstance::theSharedHardwaresFallbackFollowsTheUidAlone() {
+    QFETCH(uid_t, uid);
+    const QTemporaryDir first;
+    const QTemporaryDir second;
+    for (const QTemporaryDir* runtime : {&first, &second})
+        own(runtime->path().toStdString(), uid);
+    // A machine folder that everyone may write, which root would not make anew.
+    const fs::path unusable = fs::path(first.path().toStdString()) / "run";
+    fs::create_directory(unusable);
+    ::chmod(unusable.c_str(), 0777);
+    // Not the program's own lock, which a run of it may hold.
+    const std::string name = "tst_SingleInstance-" + std::to_string(::getpid());
+
+    const std::string said = asUser(uid, uid, [&] {
+        std::string text;
+        try {
+            std::vector<std::unique_ptr<InstanceLock>> locks;
+            for (const QTemporaryDir* runtime : {&first, &second}) {
+                ::setenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit().constData(), 1);
+                const fs::path place = instanceLockPlace(true, unusable);
+                const bool sessions =
+                    instanceLockPlace(false, unusable) == runtime->path().toStdString();
+                locks.push_back(std::make_unique<InstanceLock>(place, name));
+                text += place.string() + (sessions ? " session's " : " ") +
+                        (locks.back()->tryTake() ? "taken\n" : "held\n");
+            }
+        } catch (const InstanceLock::Untrusted& failure) {
+            text += std::string("untrusted: ") + failure.what();
+        }
+        return text;
+    });
+
+    const QStringList places = QString::fromStdString(said).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(places.size(), 2);
+    const QString place = places[0].section(' ', 0, 0);
+    QCOMPARE(places[0], place + " session's taken");
+    QCOMPARE(places[1], place + " session's held");
+    QVERIFY2(place == QString("/run/user/%1").arg(uid) ||
+                 place == QString("/tmp/quorvent-%1").arg(uid),
+             qPrintable(place));
+    fs::remove(fs::path(place.toStdString()) / (name + ".lock"));
 }
 
 void TestSingleInstance::aPlantedUserFolderIsRefused_data() {

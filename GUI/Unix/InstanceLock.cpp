@@ -78,13 +78,15 @@ std::optional<std::filesystem::path> protectedMachineFolder(const std::filesyste
     return status && isProtectedFolder(*status) ? std::optional(folder) : std::nullopt;
 }
 
-std::filesystem::path userFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        const std::optional<struct stat> status = statusOf(runtime);
-        if (status && isPrivateFolder(*status))
-            return runtime;
-    }
-    const std::filesystem::path folder = "/tmp/quorvent-" + std::to_string(::getuid());
+// The runtime folder that logind makes for this uid, or else one in /tmp: found from the uid
+// alone.
+std::filesystem::path uidFolder() {
+    const std::string uid = std::to_string(::getuid());
+    const std::filesystem::path runtime = "/run/user/" + uid;
+    if (const std::optional<struct stat> status = statusOf(runtime);
+        status && isPrivateFolder(*status))
+        return runtime;
+    const std::filesystem::path folder = "/tmp/quorvent-" + uid;
     ::mkdir(folder.c_str(), 0700);
     const std::optional<struct stat> status = statusOf(folder);
     if (!status)
@@ -95,6 +97,19 @@ std::filesystem::path userFolder() {
                                       ", not a private folder of this user's own; Quorvent keeps "
                                       "its lock there and will not use it until it is removed");
     return folder;
+}
+
+// The session's runtime folder, where it is this user's private one. The simulated laptop is one
+// session's, and a window that only watches changes nothing, so their lock may follow the
+// environment: the test suite gives each of its runs a folder of its own this way, so that runs
+// side by side do not find each other's instances.
+std::filesystem::path sessionFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        const std::optional<struct stat> status = statusOf(runtime);
+        if (status && isPrivateFolder(*status))
+            return runtime;
+    }
+    return uidFolder();
 }
 
 // Writes "PID UID" into the lock, for a later start to name its holder; the next holder of the
@@ -114,10 +129,12 @@ void leaveWord(int fd, const struct stat& status) {
 std::filesystem::path instanceLockPlace(bool sharedByAllUsers,
                                         const std::filesystem::path& machineFolder) {
     if (!sharedByAllUsers)
-        return userFolder();
+        return sessionFolder();
     if (const auto folder = protectedMachineFolder(machineFolder))
         return *folder;
-    const std::filesystem::path folder = userFolder();
+    // Hardware that every session of the user shares: two starts that differ only in their
+    // environment must still find each other.
+    const std::filesystem::path folder = uidFolder();
     std::cerr << "Quorvent: " << machineFolder.string()
               << " is missing or other users may write it, so no other user's Quorvent can be "
                  "seen; one per user is kept instead, in "
