@@ -358,7 +358,9 @@ ThermalController::Release ThermalController::release() {
         return Release::LeftAsItWas;
     }
     const std::optional<QString> mode = _modes.wanted();
-    const bool balanced = checkMode(ThermalMode::Balanced);
+    // A Balanced that was not taken leaves the one the hardware last took, if it was Balanced.
+    const bool balanced =
+        checkMode(ThermalMode::Balanced) || _modes.lastTaken() == ThermalMode::Balanced;
     if (!balanced && !fallBackFrom(ThermalMode::Balanced))
         leaveBoosts();
     // Once the hardware is handed back: a write may fail, or wait.

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -66,6 +67,35 @@ ReachedHardware reachHardware() {
         return HardwareFailure{"Couldn't read the fans of the " + reachedThrough + ".",
                                failure.what()};
     }
+}
+
+// How long finding the vendor's class and its fans may take: each of the calls it makes may hang
+// in a firmware or a driver.
+constexpr std::chrono::seconds START_BOUND{10};
+
+// Reaches the hardware on a thread of its own, within START_BOUND. Meanwhile the event loop's
+// events are handled, so that a signal ends the program at once. On Windows the vendor's class is
+// then reached in COM's multithreaded apartment, which the threads that talk to the hardware
+// share, and not in the window's.
+ReachedHardware reachWithinBound(bool& hangs) {
+    // Shared with the thread, which may outlive this wait.
+    auto reached = std::make_shared<std::promise<ReachedHardware>>();
+    std::future<ReachedHardware> result = reached->get_future();
+    std::thread([reached] { reached->set_value(reachHardware()); }).detach();
+    const auto deadline = std::chrono::steady_clock::now() + START_BOUND;
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            hangs = true;
+            return HardwareFailure{
+                "The hardware does not answer.",
+                QString("Finding the fans of the %1 took more than %2 seconds: a call to the "
+                        "firmware or its driver hangs. Nothing was changed on the laptop.")
+                    .arg(QString::fromStdString(systemHardware().interfaceName))
+                    .arg(START_BOUND.count())};
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return result.get();
 }
 
 // Without a display the toolkit gives up with a fatal message, which would abort the process.
@@ -168,10 +198,8 @@ int runApp(const StartOptions& options) {
     // Reaching the hardware only reads it. Whether this user may control it decides which lock
     // to take: a user who may only watch is kept to one window per user, out of the way of the
     // machine's one controller.
-    // On its own thread: on Windows the vendor's class is then reached in COM's multithreaded
-    // apartment, which the threads that talk to the hardware share, and not in the window's.
-    ReachedHardware reached;
-    std::thread([&reached] { reached = reachHardware(); }).join();
+    bool hangs = false;
+    const ReachedHardware reached = reachWithinBound(hangs);
     const auto* thermal = std::get_if<std::unique_ptr<AWCCThermal>>(&reached);
     const bool controls = !thermal || !(*thermal)->controlDenied();
     const SystemHardware hardware = systemHardware();
@@ -194,6 +222,11 @@ int runApp(const StartOptions& options) {
     }
     if (!thermal) {
         const HardwareFailure& failure = std::get<HardwareFailure>(reached);
+        // A call left hanging holds on to nothing of this thread's, and the kernel drops the
+        // lock with the process.
+        if (hangs)
+            std::cerr << "Quorvent cannot start: " << failure.title.toStdString() << " "
+                      << failure.text.toStdString() << std::endl;
         errorExit(failure.title, failure.text);
     }
 

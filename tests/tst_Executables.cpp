@@ -618,7 +618,7 @@ void TestExecutables::programOverTheDriversFiles() {
 
     // The desktop's power daemon chooses "quiet": the program puts Balanced back.
     FakeSysfs::write(sysfs.profile(), "quiet\n");
-    QVERIFY(program.waitForOutput("Mode changed outside Quorvent: 150\nSet mode Balanced: ok\n"));
+    QVERIFY(program.waitForOutput("Mode changed outside Quorvent: quiet\nSet mode Balanced: ok\n"));
     QCOMPARE(FakeSysfs::read(sysfs.profile()), "balanced");
 
     QVERIFY(enterCustom(program, window));
@@ -899,7 +899,8 @@ void TestExecutables::withoutDisplayExplainsAndExitsOne() {
 }
 
 // Three seconds after the start no request comes back: the window says so, and a signal still
-// ends the program, without waiting for the hardware longer than its bound.
+// ends the program, without waiting for the hardware longer than its bound. Nothing but the
+// Balanced of the start reached the hardware, which the last line says.
 void TestExecutables::aHardwareThatHangsStillEndsOnASignal() {
     Program program(QUORVENT_SCENARIO, "hangs-after-start");
     const QString window = waitForWindow(MAIN_WINDOW);
@@ -911,8 +912,8 @@ void TestExecutables::aHardwareThatHangsStillEndsOnASignal() {
 
     QVERIFY(program.waitForExit());
     QCOMPARE(program.exitCode(), 128 + SIGTERM);
-    QVERIFY2(program.err().contains("Signal 15 received: the laptop could not be handed back to "
-                                    "its firmware; exiting"),
+    QVERIFY2(program.err().contains("Signal 15 received: the laptop was handed back to its "
+                                    "firmware: Balanced; exiting"),
              qPrintable(program.err()));
 }
 

@@ -1,0 +1,168 @@
+// The policy over a scripted laptop whose requests are refused or hang: the fail-safe's next best
+// when G mode cannot be had, and what the release leaves in force, as its last line says it.
+#include "ScriptedWmiInstance.h"
+#include "StdoutCapture.h"
+#include "ThermalController.h"
+
+#include <QScopeGuard>
+#include <QTest>
+
+namespace {
+
+using Call = ScriptedWmiInstance::Call;
+using Mode = ThermalController::ThermalMode;
+using Release = ThermalController::Release;
+
+const std::string INFO = "Thermal_Information";
+const std::string CONTROL = "Thermal_Control";
+constexpr std::uint32_t BALANCED = 0x9701;
+constexpr std::uint32_t G_MODE = 0xAB01;
+constexpr std::uint32_t CURRENT_MODE = 0x0B;
+constexpr std::uint32_t GPU_TEMP = 0x604; // sensor 6, the first of fan 51
+constexpr std::uint32_t CPU_TEMP = 0x104; // sensor 1, the first of fan 50
+const std::int64_t REFUSED = 1;
+
+std::uint32_t boost(int fanId, int speed) {
+    return ScriptedWmiInstance::pack(2, fanId, speed);
+}
+
+// The controller over fan 50 (CPU, sensor 1) and fan 51 (GPU, sensor 6), each of whose requests
+// holds only its own part of the hardware while it hangs, as the Linux driver's files do; the
+// test runs the cycles itself.
+struct Laptop {
+    explicit Laptop(std::int64_t gpuTemp = 60) : instance(new ScriptedWmiInstance) {
+        instance->addFan(50, {1});
+        instance->addFan(51, {6});
+        instance->setTemperature(1, 60);
+        instance->setTemperature(6, gpuTemp);
+        instance->acceptAllControl();
+        instance->answerPartsApart();
+        thermal = std::make_unique<AWCCThermal>(
+            std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(instance)));
+        controller = std::make_unique<ThermalController>(
+            *thermal, [] { return std::chrono::milliseconds(0); }, nullptr);
+        controller->start();
+        controller->stop();
+    }
+    ~Laptop() { instance->letGo(); }
+
+    std::vector<Call> controlCallsSince(std::size_t first) const {
+        std::vector<Call> control;
+        const std::vector<Call> calls = instance->callsSoFar();
+        for (std::size_t call = first; call < calls.size(); ++call) {
+            if (calls[call].method == CONTROL)
+                control.push_back(calls[call]);
+        }
+        return control;
+    }
+    QString log() const { return QString::fromStdString(capture.text()); }
+
+    const StdoutCapture capture;
+    ScriptedWmiInstance* instance; // owned through the facade
+    std::unique_ptr<AWCCThermal> thermal;
+    std::unique_ptr<ThermalController> controller;
+};
+
+} // namespace
+
+class TestThermalFallBacks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void releaseTriesEveryWayAndSaysWhatIsLeft_data();
+    void releaseTriesEveryWayAndSaysWhatIsLeft();
+    void aStuckModeRaisesTheBoostsAndTheReleaseLeavesThem();
+};
+
+void TestThermalFallBacks::releaseTriesEveryWayAndSaysWhatIsLeft_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("balancedRefused");
+    QTest::addColumn<bool>("gModeRefused");
+    QTest::addColumn<std::int64_t>("gpuTemp");
+    QTest::addColumn<std::vector<Call>>("sent");
+    QTest::addColumn<Release>("release");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("Balanced kept") << Mode::Balanced << false << false << std::int64_t{60}
+                                   << std::vector<Call>{} << Release::StayedBalanced << "Balanced";
+    QTest::newRow("Balanced kept though refused")
+        << Mode::Balanced << true << true << std::int64_t{60} << std::vector<Call>{}
+        << Release::StayedBalanced << "Balanced";
+    QTest::newRow("Custom, Balanced taken")
+        << Mode::Custom << false << false << std::int64_t{60}
+        << std::vector<Call>{{CONTROL, BALANCED}} << Release::BackToBalanced << "Balanced";
+    QTest::newRow("Custom, G mode instead")
+        << Mode::Custom << true << false << std::int64_t{60}
+        << std::vector<Call>{{CONTROL, BALANCED}, {CONTROL, G_MODE}} << Release::Refused
+        << "G mode";
+    // The boosts of 0 leave the fans to the firmware's curve, but not while it runs hot.
+    QTest::newRow("Custom, neither, cool") << Mode::Custom << true << true << std::int64_t{60}
+                                           << std::vector<Call>{{CONTROL, BALANCED},
+                                                                {CONTROL, G_MODE},
+                                                                {CONTROL, boost(51, 0)},
+                                                                {CONTROL, boost(50, 0)}}
+                                           << Release::Refused << "Custom, boosts 0/0";
+    QTest::newRow("Custom, neither, hot")
+        << Mode::Custom << true << true << std::int64_t{90}
+        << std::vector<Call>{{CONTROL, BALANCED}, {CONTROL, G_MODE}} << Release::Refused
+        << "Custom, boosts 60/60";
+}
+
+void TestThermalFallBacks::releaseTriesEveryWayAndSaysWhatIsLeft() {
+    QFETCH(QString, mode);
+    QFETCH(bool, balancedRefused);
+    QFETCH(bool, gModeRefused);
+    QFETCH(std::int64_t, gpuTemp);
+    QFETCH(std::vector<Call>, sent);
+    QFETCH(Release, release);
+    QFETCH(QString, left);
+    Laptop laptop;
+    laptop.controller->setFailsafe(false);
+    laptop.controller->choose(mode);
+    laptop.instance->setTemperature(6, gpuTemp);
+    laptop.controller->runCycle();
+    if (balancedRefused)
+        laptop.instance->answer(CONTROL, BALANCED, {REFUSED});
+    if (gModeRefused)
+        laptop.instance->answer(CONTROL, G_MODE, {REFUSED});
+    const std::size_t before = laptop.instance->callsSoFar().size();
+
+    QCOMPARE(laptop.controller->release(), release);
+
+    QCOMPARE(laptop.controlCallsSince(before), sent);
+    QCOMPARE(laptop.controller->leftInForce(), left);
+    const bool handedBack = left == "Balanced" || left == "G mode";
+    QCOMPARE(laptop.log().endsWith("The laptop could not be handed back to its firmware: the mode "
+                                   "left is " +
+                                   left + "\n"),
+             !handedBack);
+}
+
+// The profile's reads hang while Custom is in force and the GPU runs hot: G mode, which the same
+// file would carry, fails at once; the fans' boosts, files of their own, go to 120; and at the end
+// they stay there, which the last line says.
+void TestThermalFallBacks::aStuckModeRaisesTheBoostsAndTheReleaseLeavesThem() {
+    Laptop laptop;
+    laptop.controller->choose(Mode::Custom);
+    laptop.instance->setTemperature(6, 90);
+    laptop.instance->hangOn(INFO, CURRENT_MODE);
+    const std::size_t before = laptop.instance->callsSoFar().size();
+
+    laptop.controller->runCycle();
+
+    QCOMPARE(laptop.controlCallsSince(before),
+             (std::vector<Call>{{CONTROL, boost(51, 120)}, {CONTROL, boost(50, 120)}}));
+    QVERIFY(laptop.log().contains("Set mode G_Mode: fail\nFail-safe tripped!\n"
+                                  "Set GPU fan speed to 120: ok\nSet CPU fan speed to 120: ok\n"
+                                  "G mode cannot be set: the fans' boosts are at 120 instead\n"));
+    QVERIFY(laptop.controller->requestsHanging());
+
+    QCOMPARE(laptop.controller->release(), Release::Refused);
+    QCOMPARE(laptop.controlCallsSince(before).size(), 2u);
+    QCOMPARE(laptop.controller->leftInForce(), "Custom, boosts 120/120");
+    QVERIFY(laptop.log().endsWith("The laptop could not be handed back to its firmware: the mode "
+                                  "left is Custom, boosts 120/120\n"));
+}
+
+QTEST_GUILESS_MAIN(TestThermalFallBacks)
+#include "tst_ThermalFallBacks.moc"
