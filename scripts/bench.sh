@@ -14,7 +14,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" bench
-"$root/scripts/build.sh"
+# Without the tests, whose packages are not installed here.
+QUORVENT_BUILD_TESTING=OFF "$root/scripts/build.sh"
 build=${QUORVENT_BUILD_DIR:-$root/build}
 cycles=300
 startups=21

@@ -6,10 +6,13 @@
 # $QUORVENT_WINDOWS_QT_BUILD_DIR); with "sanitize" also with clang, AddressSanitizer,
 # UndefinedBehaviorSanitizer and the protocol fuzzer, in build-sanitize/ (or
 # $QUORVENT_SANITIZE_BUILD_DIR). Every build asked for is built, or the script fails and says why.
+# The native build has its tests, which need the packages of "install-deps.sh test", unless
+# QUORVENT_BUILD_TESTING=OFF.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVENT_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBUILD_TESTING="${QUORVENT_BUILD_TESTING:-ON}"
 cmake --build "$build" --parallel "$(nproc)"
 
 # build_for_windows DIR [CMAKE_ARGUMENTS...]

@@ -3,5 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# Without the tests, whose packages are not installed here.
+QUORVENT_BUILD_TESTING=OFF "$root/scripts/build.sh"
 exec "${QUORVENT_BUILD_DIR:-$root/build}/quorvent-demo"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages that a build needs and are missing:
 #   install-deps.sh             the Linux build
-#   install-deps.sh test        and the test suite (Wine, MinGW-w64, clang, a virtual desktop)
+#   install-deps.sh test        and the test suite (Wine, MinGW-w64, clang, a virtual desktop,
+#                               FUSE)
 #   install-deps.sh bench       and the benchmarks
 #   install-deps.sh qt-windows  what building Qt for Windows from Debian's source needs, with
 #                               Debian's source packages enabled
@@ -15,7 +16,7 @@ bench) packages+=(valgrind xvfb xauth openbox trayer xdotool wmctrl) ;;
 test)
     packages+=(xvfb xauth openbox trayer xdotool wmctrl x11-utils g++-mingw-w64-x86-64 wine wine64
         clang libclang-rt-dev xclip unzip dpkg-dev file desktop-file-utils dbus-daemon x11-apps lintian
-        nsis)
+        nsis fuse3 libfuse3-dev pkg-config)
     ;;
 qt-windows) packages=(dpkg-dev ninja-build g++-mingw-w64-x86-64) ;;
 "") ;;

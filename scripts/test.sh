@@ -57,7 +57,8 @@ run_tests() {
 
 run_tests "Linux" "${QUORVENT_BUILD_DIR:-$root/build}"
 run_tests "Windows (under Wine)" "${QUORVENT_WINDOWS_QT_BUILD_DIR:-$root/build-windows-qt}"
-run_tests "sanitizer" "${QUORVENT_SANITIZE_BUILD_DIR:-$root/build-sanitize}" -E tst_Executables
+run_tests "sanitizer" "${QUORVENT_SANITIZE_BUILD_DIR:-$root/build-sanitize}" \
+    -E "tst_Executables|tst_StuckDriver"
 
 echo "== Summary"
 printf '%s\n' "${summary[@]}"

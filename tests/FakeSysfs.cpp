@@ -72,6 +72,12 @@ FakeSysfs::FakeSysfs(std::filesystem::path root, Layout layout)
     }
 }
 
+FakeSysfs FakeSysfs::seenAt(std::filesystem::path root) const {
+    FakeSysfs seen = *this;
+    seen._root = std::move(root);
+    return seen;
+}
+
 std::filesystem::path FakeSysfs::cpuFan(const std::string& item) const {
     return hwmon() / ((_layout.gpuFanFirst ? "fan2_" : "fan1_") + item);
 }

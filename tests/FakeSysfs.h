@@ -32,6 +32,10 @@ public:
     explicit FakeSysfs(std::filesystem::path root, Layout layout);
     explicit FakeSysfs(std::filesystem::path root) : FakeSysfs(std::move(root), Layout()) {}
 
+    // The same files under another root, where something serves them (a mount of this tree);
+    // nothing is written.
+    FakeSysfs seenAt(std::filesystem::path root) const;
+
     const std::filesystem::path& root() const { return _root; }
     std::filesystem::path hwmon() const { return _root / "class/hwmon/hwmon3"; }
     std::filesystem::path profile() const {

@@ -1,6 +1,7 @@
 // The built programs as a user meets them, on a desktop of their own (tests/desktop-session.sh):
 // windows are found, typed into, minimised and closed through the X server, the way a person's
 // mouse and keyboard would do it.
+#include "DesktopProgram.h"
 #include "FakeSysfs.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,33 +20,8 @@
 
 #include <csignal>
 #include <filesystem>
-#include <functional>
 
 namespace {
-
-const QString MAIN_WINDOW = "Quorvent for Dell G15 5515";
-constexpr int PATIENCE_MS = 30000;
-
-// Runs an X tool to its end and returns what it printed.
-QString x11(const QString& tool, const QStringList& arguments, int timeoutMs = PATIENCE_MS) {
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return QString(process.readAllStandardOutput()).trimmed();
-}
-
-// The id of the first window whose title is exactly `title`, once it exists; empty if none
-// appears in time.
-QString waitForWindow(const QString& title, int timeoutMs = PATIENCE_MS) {
-    return x11("xdotool",
-               {"search", "--sync", "--onlyvisible", "--name",
-                "^" + QRegularExpression::escape(title) + "$"},
-               timeoutMs)
-        .section('\n', 0, 0);
-}
 
 // The program's shown windows other than `known`, once there is one.
 QString waitForAnotherWindow(const QStringList& known) {
@@ -92,102 +67,6 @@ bool isShown(const QString& windowId) {
     return x11("xwininfo", {"-id", windowId}).contains("IsViewable");
 }
 
-// Types into a window once it has the keyboard focus: keys sent before would go elsewhere.
-void activateAndType(const QString& windowId, const QStringList& keys) {
-    x11("xdotool", {"windowactivate", "--sync", windowId});
-    QDeadlineTimer deadline(PATIENCE_MS);
-    while (x11("xdotool", {"getwindowfocus"}) != windowId && !deadline.hasExpired()) {
-        QTest::qWait(100);
-        x11("xdotool", {"windowactivate", "--sync", windowId});
-    }
-    QTest::qWait(100);
-    for (const QString& key : keys) {
-        x11("xdotool", {"key", "--clearmodifiers", key});
-        QTest::qWait(150);
-    }
-}
-
-// The runtime folder of the programs that this test starts, where a simulated laptop's lock lies:
-// a test run beside another one on the same machine does not find the other's programs running.
-QString runtimeFolder() {
-    static const QTemporaryDir folder;
-    return folder.path();
-}
-
-// The environment of a program on this desktop: `changes` sets variables, or removes those given
-// a null value.
-QProcessEnvironment programEnvironment(const QString& scenario,
-                                       const QMap<QString, QString>& changes) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("XDG_RUNTIME_DIR", runtimeFolder());
-    if (!scenario.isEmpty())
-        environment.insert("QUORVENT_SCENARIO", scenario);
-    for (auto change = changes.begin(); change != changes.end(); ++change) {
-        if (change.value().isNull())
-            environment.remove(change.key());
-        else
-            environment.insert(change.key(), change.value());
-    }
-    return environment;
-}
-
-// One run of a program, with everything it writes.
-struct Program {
-    // `inChild` runs in the program's process before it starts.
-    explicit Program(const QString& path, const QString& scenario = {},
-                     const QStringList& arguments = {}, const QMap<QString, QString>& changes = {},
-                     const std::function<void()>& inChild = {}) {
-        // Settings of its own, unless the row brings some: one row's boosts are not the next's.
-        QMap<QString, QString> withSettings = changes;
-        if (!withSettings.contains("XDG_CONFIG_HOME"))
-            withSettings.insert("XDG_CONFIG_HOME", settings.path());
-        process.setProcessEnvironment(programEnvironment(scenario, withSettings));
-        if (inChild)
-            process.setChildProcessModifier(inChild);
-        process.start(path, arguments);
-    }
-    // Leaves the desktop as the row found it: none of the program's windows is left for the next
-    // row's searches to find, however this row ended.
-    ~Program() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-        }
-        QDeadlineTimer deadline(PATIENCE_MS);
-        while (!x11("xdotool", {"search", "--onlyvisible", "--class", "quorvent"}).isEmpty() &&
-               !deadline.hasExpired())
-            QTest::qWait(100);
-    }
-
-    QString out() {
-        output += process.readAllStandardOutput();
-        return output;
-    }
-    QString err() {
-        errors += process.readAllStandardError();
-        return errors;
-    }
-    bool waitForOutput(const QString& text) {
-        QDeadlineTimer deadline(PATIENCE_MS);
-        while (!out().contains(text) && !deadline.hasExpired())
-            process.waitForReadyRead(100);
-        return out().contains(text);
-    }
-    bool waitForExit() {
-        return process.state() == QProcess::NotRunning || process.waitForFinished(PATIENCE_MS);
-    }
-    int exitCode() const {
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-    bool keepsRunningFor(int ms) { return !process.waitForFinished(ms); }
-
-    QTemporaryDir settings;
-    QProcess process;
-    QString output;
-    QString errors;
-};
-
 constexpr uid_t NOBODY = 65534;
 
 // Makes the program's process an ordinary user's, with no group that may write the driver's files.
@@ -217,21 +96,7 @@ struct NobodysFolder {
     QTemporaryDir folder;
 };
 
-// Closes a message box as a user would: Enter on the focused Ok button.
-bool dismissBox(const QString& title) {
-    const QString box = waitForWindow(title);
-    if (box.isEmpty())
-        return false;
-    activateAndType(box, {"Return"});
-    return true;
-}
-
 // From Balanced, through the keyboard as a person would: Custom, then the GPU fan's boost to 0.
-bool enterCustom(Program& program, const QString& window) {
-    activateAndType(window, {"Right", "Right"});
-    return program.waitForOutput("Set mode Custom: ok\n");
-}
-
 bool enterCustomWithGpuBoostZero(Program& program, const QString& window) {
     if (!enterCustom(program, window))
         return false;
@@ -266,18 +131,6 @@ bool exitThroughTheTray(const QString& window) {
     }
     x11("xdotool", {"mousemove", "--window", trayIcon, "8", "8", "click", "3"});
     return clickLastEntryOfMenu({window, trayIcon});
-}
-
-int signalNumber(const QString& name) {
-    const QMap<QString, int> numbers{
-        {"SIGTERM", SIGTERM},     {"SIGINT", SIGINT},   {"SIGHUP", SIGHUP},   {"SIGQUIT", SIGQUIT},
-        {"SIGALRM", SIGALRM},     {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}, {"SIGXCPU", SIGXCPU},
-        {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGPIPE", SIGPIPE}, {"SIGXFSZ", SIGXFSZ}};
-    return numbers.value(name);
-}
-
-void sendSignal(Program& program, const QString& name) {
-    ::kill(static_cast<pid_t>(program.process.processId()), signalNumber(name));
 }
 
 // An X server of the test's own, which it can take away from the programs on it. The server
