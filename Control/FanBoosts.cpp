@@ -155,6 +155,11 @@ bool FanBoosts::allAtMax() const {
                                [](const std::optional<int>& boost) { return boost == MAX_BOOST; });
 }
 
+bool FanBoosts::anyTaken() const {
+    return std::ranges::any_of(_sent,
+                               [](const std::optional<int>& boost) { return boost.has_value(); });
+}
+
 void FanBoosts::leaveMax() {
     if (!_atMax)
         return;

@@ -60,6 +60,8 @@ public:
     bool setBoth(int boost);
     // What each fan last took, as "GPU/CPU" ("60/60", "?/60" for one not known).
     QString lastTaken() const;
+    // Whether a fan has taken a boost since the mode was last put into force.
+    bool anyTaken() const;
 
 signals:
     void boostShown(int fanIdx, int boost, bool movable, bool curveEditable);

@@ -331,8 +331,9 @@ void ThermalController::showStatus() {
 
 QString ThermalController::leftInForce() const {
     const std::optional<QString>& taken = _modes.lastTaken();
+    // The boosts the fans took since are known all the same.
     if (!taken)
-        return "not known";
+        return _boosts.anyTaken() ? "not known, boosts " + _boosts.lastTaken() : "not known";
     if (*taken == ThermalMode::Custom)
         return "Custom, boosts " + _boosts.lastTaken();
     return shownName(*taken);

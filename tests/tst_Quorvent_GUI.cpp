@@ -1172,9 +1172,9 @@ void TestQuorvent_GUI::aFailsafeTripIsNotifiedWithItsReasonOnceAMinute_data() {
     QTest::newRow("CPU unread") << Reading(60) << Reading() << true << "Fail-safe tripped"
                                 << "CPU temperature cannot be read" + on;
     QTest::newRow("G mode refused")
-        << Reading(90) << Reading(70) << false << "G mode refused"
+        << Reading(90) << Reading(70) << false << "G mode cannot be set"
         << QString::fromUtf8("The fail-safe asked for G mode (GPU at 90 °C), which the laptop "
-                             "refused: Balanced took over.");
+                             "did not take: the fans' boosts are at 120 instead.");
 }
 
 // The tray tells of a trip whether or not the window is shown, once a minute at most for the
@@ -1214,7 +1214,7 @@ void TestQuorvent_GUI::aFailsafeTripIsNotifiedWithItsReasonOnceAMinute() {
     now += std::chrono::seconds(58);
     app.window->updateOutput();
     QVERIFY(app.log().endsWith("Fail-safe tripped!\n") ||
-            app.log().endsWith("Fail-safe tripped!\nSet mode Balanced: ok\n"));
+            app.log().endsWith("G mode cannot be set: the fans' boosts are at 120 instead\n"));
     QCOMPARE(notified.count(), 1);
 
     // A cool cycle between, as a laptop that cooled down and heats up again.
