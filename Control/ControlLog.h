@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AWCCThermal.h"
+
 #include <QString>
 
 #include <iostream>
@@ -11,4 +13,6 @@ inline void logLine(const QString& line) {
 }
 
 // A fan's unit as the log and the window name it.
-QString unitOf(int fanIdx);
+inline QString unitOf(int fanIdx) {
+    return fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU";
+}

@@ -19,10 +19,6 @@ std::optional<int> markerTemperature(const Reading& temperature) {
 
 } // namespace
 
-QString unitOf(int fanIdx) {
-    return fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU";
-}
-
 FanBoosts::FanBoosts(HardwareLink& link, QSettings* settings) : _link(link), _settings(settings) {}
 
 void FanBoosts::load() {

@@ -6,6 +6,7 @@
 #include "ScriptedWmiInstance.h"
 #include "SimulatedG15.h"
 #include "StdoutCapture.h"
+#include "VendorRequests.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,23 +37,10 @@ namespace {
 
 using Call = ScriptedWmiInstance::Call;
 
-const std::string INFO = "Thermal_Information";
-const std::string CONTROL = "Thermal_Control";
+using namespace VendorRequests;
 
-constexpr std::uint32_t BALANCED = 0x9701;
-constexpr std::uint32_t G_MODE = 0xAB01;
-constexpr std::uint32_t CUSTOM = 0x0001;
-constexpr std::uint32_t GPU_TEMP = 0x604; // sensor 6, the first of fan 51
-constexpr std::uint32_t GPU_RPM = 0x3305;
-constexpr std::uint32_t CPU_TEMP = 0x104; // sensor 1, the first of fan 50
-constexpr std::uint32_t CPU_RPM = 0x3205;
-constexpr std::uint32_t CURRENT_MODE = 0x0B;
 const std::vector<Call> ONE_READING{
     {INFO, CURRENT_MODE}, {INFO, GPU_TEMP}, {INFO, GPU_RPM}, {INFO, CPU_TEMP}, {INFO, CPU_RPM}};
-
-std::uint32_t boost(int fanId, int speed) {
-    return ScriptedWmiInstance::pack(2, fanId, speed);
-}
 
 // The laptop as the window sees it: fan 50 (CPU, sensor 1) and fan 51 (GPU, sensor 6) behind the
 // real facade and wrapper, with only the WMI instance scripted.

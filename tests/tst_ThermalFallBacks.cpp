@@ -3,6 +3,7 @@
 #include "ScriptedWmiInstance.h"
 #include "StdoutCapture.h"
 #include "ThermalController.h"
+#include "VendorRequests.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -13,18 +14,9 @@ using Call = ScriptedWmiInstance::Call;
 using Mode = ThermalController::ThermalMode;
 using Release = ThermalController::Release;
 
-const std::string INFO = "Thermal_Information";
-const std::string CONTROL = "Thermal_Control";
-constexpr std::uint32_t BALANCED = 0x9701;
-constexpr std::uint32_t G_MODE = 0xAB01;
-constexpr std::uint32_t CURRENT_MODE = 0x0B;
-constexpr std::uint32_t GPU_TEMP = 0x604; // sensor 6, the first of fan 51
-constexpr std::uint32_t CPU_TEMP = 0x104; // sensor 1, the first of fan 50
-const std::int64_t REFUSED = 1;
+using namespace VendorRequests;
 
-std::uint32_t boost(int fanId, int speed) {
-    return ScriptedWmiInstance::pack(2, fanId, speed);
-}
+const std::int64_t REFUSED = 1;
 
 // The controller over fan 50 (CPU, sensor 1) and fan 51 (GPU, sensor 6), each of whose requests
 // holds only its own part of the hardware while it hangs, as the Linux driver's files do; the

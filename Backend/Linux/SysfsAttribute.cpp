@@ -1,5 +1,7 @@
 #include "SysfsAttribute.h"
 
+#include "FileDescriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,21 +13,6 @@ namespace {
 
 // A sysfs attribute holds at most a page.
 constexpr std::size_t PAGE = 4096;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : _fd(fd) {}
-    ~FileDescriptor() {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return _fd; }
-
-private:
-    int _fd;
-};
 
 // Opens the attribute itself: never through a symlink, never waiting on whatever stands in its
 // place (a FIFO would block the open and every read), and only a regular file, which is what

@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "FileDescriptor.h"
+
 #include "Accounts.h"
 
 #include <fcntl.h>
@@ -27,23 +29,6 @@ namespace {
 std::string because(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
 }
-
-// Closes its descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor() {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return _fd; }
-    int release() { return std::exchange(_fd, -1); }
-
-private:
-    int _fd;
-};
 
 // A new file beside the settings file, removed again unless it has taken the settings file's
 // place. Made afresh (O_EXCL), so never anything that was there before.
@@ -161,7 +146,7 @@ int SettingsFile::openFolder(bool make) const {
         return -1;
     if (fd < 0)
         unusable(folder, errno == ENOTDIR ? "is not a folder" : because("cannot be opened", errno));
-    Descriptor opened(fd);
+    FileDescriptor opened(fd);
     struct stat status = {};
     if (::fstat(fd, &status) != 0)
         unusable(folder, because("cannot be opened", errno));
@@ -171,7 +156,7 @@ int SettingsFile::openFolder(bool make) const {
 }
 
 std::string SettingsFile::read() const {
-    const Descriptor folder(openFolder(false));
+    const FileDescriptor folder(openFolder(false));
     if (folder.get() < 0)
         return {};
     struct stat status = {};
@@ -182,8 +167,8 @@ std::string SettingsFile::read() const {
     }
     if (const auto why = wrongFile(status))
         unusable(_path, *why);
-    const Descriptor file(::openat(folder.get(), name().c_str(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor file(::openat(folder.get(), name().c_str(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
         unusable(_path, because("cannot be read", errno));
     // Whatever took the file's place since it was looked at is judged again.
@@ -208,14 +193,14 @@ std::string SettingsFile::read() const {
 }
 
 void SettingsFile::checkWritable() const {
-    const Descriptor folder(openFolder(false));
+    const FileDescriptor folder(openFolder(false));
     if (folder.get() < 0)
         return;
     // A read-only folder or file system shows here, also to a process that would be let through
     // by its rights alone.
     { const TemporaryFile probe(folder.get(), _path); }
-    const Descriptor file(::openat(folder.get(), name().c_str(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor file(::openat(folder.get(), name().c_str(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     // Not even root may replace an immutable file, nor an append-only one.
     if (file.get() >= 0 && isImmutableOrAppendOnly(file.get()))
         unusable(_path, because("cannot be written", EPERM));
@@ -224,7 +209,7 @@ void SettingsFile::checkWritable() const {
 void SettingsFile::write(const std::string& content) const {
     if (content.size() > MAX_SIZE)
         unusable(_path, "would be larger than 64 kB");
-    const Descriptor folder(openFolder(true));
+    const FileDescriptor folder(openFolder(true));
     mode_t mode = 0600;
     struct stat status = {};
     if (::fstatat(folder.get(), name().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -246,7 +231,7 @@ void SettingsFile::write(const std::string& content) const {
 }
 
 void SettingsFile::moveAside() const {
-    const Descriptor folder(openFolder(false));
+    const FileDescriptor folder(openFolder(false));
     const std::string aside = asidePath().filename().string();
     if (::renameat(folder.get(), name().c_str(), folder.get(), aside.c_str()) != 0)
         unusable(_path, because("cannot be moved to " + asidePath().string(), errno));
