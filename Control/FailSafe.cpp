@@ -26,7 +26,7 @@ FailSafe::Outcome FailSafe::act(const Reading& gpuTemp, const Reading& cpuTemp) 
         // G mode holds, or is asked for again at each cycle's start: meanwhile the fans stay at
         // the highest boost.
         if (_modes.inForce() != ThermalMode::G_Mode)
-            return insteadOfGMode();
+            return insteadOfGMode(tooHot(gpuTemp, cpuTemp));
         _boosts.leaveMax();
         _failedCycles = 0;
         return Outcome::Idle;
@@ -46,10 +46,10 @@ FailSafe::Outcome FailSafe::act(const Reading& gpuTemp, const Reading& cpuTemp) 
         _failedCycles = 0;
         return Outcome::Tripped;
     }
-    return insteadOfGMode();
+    return insteadOfGMode(true);
 }
 
-FailSafe::Outcome FailSafe::insteadOfGMode() {
+FailSafe::Outcome FailSafe::insteadOfGMode(bool hot) {
     const bool wasAtMax = _boosts.allAtMax();
     // The boosts act in Custom; a mode that hangs is not waited for again.
     if (_modes.lastTaken() != ThermalMode::Custom)
@@ -61,5 +61,7 @@ FailSafe::Outcome FailSafe::insteadOfGMode() {
         logLine(AT_MAX);
         return Outcome::RaisedToMax;
     }
-    return ++_failedCycles >= ATTEMPTS ? Outcome::GivesUp : Outcome::Failing;
+    // A cool cycle between gives the hardware another three.
+    _failedCycles = hot ? _failedCycles + 1 : 0;
+    return _failedCycles >= ATTEMPTS ? Outcome::GivesUp : Outcome::Failing;
 }

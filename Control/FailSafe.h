@@ -9,7 +9,7 @@
 // Switches to G mode when a temperature reaches its limit or cannot be read. Where the hardware
 // refuses G mode or does not answer, it takes the next best: Custom with both fans at the highest
 // boost, asking for G mode again every cycle. It gives up only when neither can be had for
-// ATTEMPTS cycles in a row.
+// ATTEMPTS hot cycles in a row.
 class FailSafe {
 public:
     static constexpr int CPU_LIMIT = 95;
@@ -55,7 +55,8 @@ public:
     static QString reasonFor(const Reading& gpuTemp, const Reading& cpuTemp);
 
 private:
-    Outcome insteadOfGMode();
+    // The highest boosts in Custom; `hot`: a temperature is still too high, or cannot be read.
+    Outcome insteadOfGMode(bool hot);
 
     ModeKeeper& _modes;
     FanBoosts& _boosts;

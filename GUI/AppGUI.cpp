@@ -69,29 +69,44 @@ ReachedHardware reachHardware() {
     }
 }
 
-// How long finding the vendor's class and its fans may take: each of the calls it makes may hang
-// in a firmware or a driver.
+// How long finding the vendor's class and its fans, and whether this user may control them, may
+// take: each of the calls it makes may hang in a firmware or a driver.
 constexpr std::chrono::seconds START_BOUND{10};
+
+// The hardware as reached at start, and whether this user may control it.
+struct Reached {
+    ReachedHardware hardware;
+    bool controls = true;
+    // A call to the hardware still hangs.
+    bool hangs = false;
+};
+
+Reached reach() {
+    Reached reached{reachHardware()};
+    if (const auto* thermal = std::get_if<std::unique_ptr<AWCCThermal>>(&reached.hardware))
+        reached.controls = !(*thermal)->controlDenied();
+    return reached;
+}
 
 // Reaches the hardware on a thread of its own, within START_BOUND. Meanwhile the event loop's
 // events are handled, so that a signal ends the program at once. On Windows the vendor's class is
 // then reached in COM's multithreaded apartment, which the threads that talk to the hardware
 // share, and not in the window's.
-ReachedHardware reachWithinBound(bool& hangs) {
+Reached reachWithinBound() {
     // Shared with the thread, which may outlive this wait.
-    auto reached = std::make_shared<std::promise<ReachedHardware>>();
-    std::future<ReachedHardware> result = reached->get_future();
-    std::thread([reached] { reached->set_value(reachHardware()); }).detach();
+    auto reached = std::make_shared<std::promise<Reached>>();
+    std::future<Reached> result = reached->get_future();
+    std::thread([reached] { reached->set_value(reach()); }).detach();
     const auto deadline = std::chrono::steady_clock::now() + START_BOUND;
     while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            hangs = true;
-            return HardwareFailure{
+            const HardwareFailure failure{
                 "The hardware does not answer.",
                 QString("Finding the fans of the %1 took more than %2 seconds: a call to the "
                         "firmware or its driver hangs. Nothing was changed on the laptop.")
                     .arg(QString::fromStdString(systemHardware().interfaceName))
                     .arg(START_BOUND.count())};
+            return {failure, true, true};
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
@@ -198,10 +213,9 @@ int runApp(const StartOptions& options) {
     // Reaching the hardware only reads it. Whether this user may control it decides which lock
     // to take: a user who may only watch is kept to one window per user, out of the way of the
     // machine's one controller.
-    bool hangs = false;
-    const ReachedHardware reached = reachWithinBound(hangs);
-    const auto* thermal = std::get_if<std::unique_ptr<AWCCThermal>>(&reached);
-    const bool controls = !thermal || !(*thermal)->controlDenied();
+    const Reached reached = reachWithinBound();
+    const auto* thermal = std::get_if<std::unique_ptr<AWCCThermal>>(&reached.hardware);
+    const bool controls = reached.controls;
     const SystemHardware hardware = systemHardware();
     std::unique_ptr<SingleInstance> instance;
     try {
@@ -221,10 +235,10 @@ int runApp(const StartOptions& options) {
         return 1;
     }
     if (!thermal) {
-        const HardwareFailure& failure = std::get<HardwareFailure>(reached);
+        const HardwareFailure& failure = std::get<HardwareFailure>(reached.hardware);
         // A call left hanging holds on to nothing of this thread's, and the kernel drops the
         // lock with the process.
-        if (hangs)
+        if (reached.hangs)
             std::cerr << "Quorvent cannot start: " << failure.title.toStdString() << " "
                       << failure.text.toStdString() << std::endl;
         errorExit(failure.title, failure.text);

@@ -1,5 +1,6 @@
 // The policy over a scripted laptop whose requests are refused or hang: the fail-safe's next best
 // when G mode cannot be had, and what the release leaves in force, as its last line says it.
+#include "FailSafe.h"
 #include "ScriptedWmiInstance.h"
 #include "StdoutCapture.h"
 #include "ThermalController.h"
@@ -13,6 +14,7 @@ namespace {
 using Call = ScriptedWmiInstance::Call;
 using Mode = ThermalController::ThermalMode;
 using Release = ThermalController::Release;
+using Outcome = FailSafe::Outcome;
 
 using namespace VendorRequests;
 
@@ -55,16 +57,102 @@ struct Laptop {
     std::unique_ptr<ThermalController> controller;
 };
 
+// The fail-safe alone, over the mode and the fans' boosts of a scripted laptop in Balanced.
+struct FailSafeAlone {
+    FailSafeAlone() : instance(new ScriptedWmiInstance) {
+        instance->addFan(50, {1});
+        instance->addFan(51, {6});
+        instance->acceptAllControl();
+        thermal = std::make_unique<AWCCThermal>(
+            std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(instance)));
+        link = std::make_unique<HardwareLink>(*thermal, [](bool) {});
+        modes = std::make_unique<ModeKeeper>(*link);
+        boosts = std::make_unique<FanBoosts>(*link, nullptr);
+        failSafe = std::make_unique<FailSafe>(*modes, *boosts);
+        modes->want(Mode::Balanced);
+        modes->apply(Mode::Balanced);
+        instance->clearCalls();
+    }
+
+    const StdoutCapture capture;
+    ScriptedWmiInstance* instance; // owned through the facade
+    std::unique_ptr<AWCCThermal> thermal;
+    std::unique_ptr<HardwareLink> link;
+    std::unique_ptr<ModeKeeper> modes;
+    std::unique_ptr<FanBoosts> boosts;
+    std::unique_ptr<FailSafe> failSafe;
+};
+
 } // namespace
 
 class TestThermalFallBacks : public QObject {
     Q_OBJECT
 
 private slots:
+    void theFailSafeTakesTheNextBestAndGivesUpOnlyWhenHot_data();
+    void theFailSafeTakesTheNextBestAndGivesUpOnlyWhenHot();
     void releaseTriesEveryWayAndSaysWhatIsLeft_data();
     void releaseTriesEveryWayAndSaysWhatIsLeft();
     void aStuckModeRaisesTheBoostsAndTheReleaseLeavesThem();
 };
+
+void TestThermalFallBacks::theFailSafeTakesTheNextBestAndGivesUpOnlyWhenHot_data() {
+    QTest::addColumn<std::vector<std::uint32_t>>("refused");
+    // The GPU's temperature at each cycle, and what the fail-safe made of it.
+    QTest::addColumn<std::vector<std::int64_t>>("gpuTemps");
+    QTest::addColumn<std::vector<Outcome>>("outcomes");
+    QTest::addColumn<std::vector<Call>>("firstSent");
+
+    const std::vector<Call> maxBoosts{
+        {CONTROL, G_MODE}, {CONTROL, CUSTOM}, {CONTROL, boost(51, 120)}, {CONTROL, boost(50, 120)}};
+    const std::vector<std::uint32_t> nothing{G_MODE, CUSTOM, boost(51, 120), boost(50, 120)};
+    QTest::newRow("G mode taken") << std::vector<std::uint32_t>{}
+                                  << std::vector<std::int64_t>{90, 90, 60}
+                                  << std::vector<Outcome>{Outcome::Tripped, Outcome::Idle,
+                                                          Outcome::Idle}
+                                  << std::vector<Call>{{CONTROL, G_MODE}};
+    // The boosts, once taken, are not sent again, however the temperature goes.
+    QTest::newRow("G mode refused")
+        << std::vector<std::uint32_t>{G_MODE} << std::vector<std::int64_t>{90, 90, 60}
+        << std::vector<Outcome>{Outcome::RaisedToMax, Outcome::AtMaxBoosts, Outcome::AtMaxBoosts}
+        << maxBoosts;
+    QTest::newRow("G mode and Custom refused")
+        << std::vector<std::uint32_t>{G_MODE, CUSTOM} << std::vector<std::int64_t>{90, 90}
+        << std::vector<Outcome>{Outcome::RaisedToMax, Outcome::AtMaxBoosts} << maxBoosts;
+    QTest::newRow("nothing taken, three hot cycles")
+        << nothing << std::vector<std::int64_t>{90, 90, 90}
+        << std::vector<Outcome>{Outcome::Failing, Outcome::Failing, Outcome::GivesUp} << maxBoosts;
+    QTest::newRow("nothing taken, a cool cycle between")
+        << nothing << std::vector<std::int64_t>{90, 90, 60, 90, 90}
+        << std::vector<Outcome>{Outcome::Failing, Outcome::Failing, Outcome::Failing,
+                                Outcome::Failing, Outcome::Failing}
+        << maxBoosts;
+}
+
+void TestThermalFallBacks::theFailSafeTakesTheNextBestAndGivesUpOnlyWhenHot() {
+    QFETCH(std::vector<std::uint32_t>, refused);
+    QFETCH(std::vector<std::int64_t>, gpuTemps);
+    QFETCH(std::vector<Outcome>, outcomes);
+    QFETCH(std::vector<Call>, firstSent);
+    FailSafeAlone alone;
+    for (const std::uint32_t request : refused)
+        alone.instance->answer(CONTROL, request, {REFUSED});
+
+    std::vector<Outcome> seen;
+    for (const std::int64_t gpuTemp : gpuTemps) {
+        seen.push_back(alone.failSafe->act(gpuTemp, 60));
+        if (seen.size() == 1) {
+            QCOMPARE(alone.instance->callsSoFar(), firstSent);
+            alone.instance->clearCalls();
+        }
+    }
+
+    QCOMPARE(seen, outcomes);
+    // After the first cycle only what was refused is asked again: the fail-safe does not send
+    // what the fans hold already.
+    for (const Call& call : alone.instance->callsSoFar())
+        QVERIFY2(std::ranges::find(refused, call.arg) != refused.end(), call.method.c_str());
+}
 
 void TestThermalFallBacks::releaseTriesEveryWayAndSaysWhatIsLeft_data() {
     QTest::addColumn<QString>("mode");
