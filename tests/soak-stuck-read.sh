@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the program over a fake driver whose GPU temperature hangs, for MINUTES minutes (10 unless
-# given), printing the process's threads, resident and private memory at the start and every
-# minute, then ends it with SIGTERM and checks that it hands the laptop back to Balanced:
+# given), printing the process's threads, resident memory and private dirty memory at the start
+# and every minute, then ends it with SIGTERM and checks that it hands the laptop back to Balanced:
 #   tests/soak-stuck-read.sh [MINUTES]
 # It is tst_StuckDriver's aTemperatureThatHangsLeavesGModeAndTheEndDoesNotWaitForIt held longer,
 # on a desktop of its own; the build is build/ (or $QUORVENT_BUILD_DIR), with tst_StuckDriver

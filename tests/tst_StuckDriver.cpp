@@ -54,14 +54,15 @@ QString statusOf(qint64 pid, const QString& name) {
     return "?";
 }
 
-// The memory that is the process's alone, in kB.
+// The memory the process has written and holds alone, in kB: its clean pages count as shared as
+// soon as another process maps the same libraries.
 qint64 privateMemoryOf(qint64 pid) {
     QFile rollup(QString("/proc/%1/smaps_rollup").arg(pid));
     if (!rollup.open(QIODevice::ReadOnly))
         return -1;
     qint64 kilobytes = 0;
     for (const QByteArray& line : rollup.readAll().split('\n')) {
-        if (line.startsWith("Private_"))
+        if (line.startsWith("Private_Dirty:"))
             kilobytes += line.simplified().split(' ').value(1).toLongLong();
     }
     return kilobytes;
@@ -69,7 +70,7 @@ qint64 privateMemoryOf(qint64 pid) {
 
 void printUsage(Program& program, qint64 elapsedMs) {
     const qint64 pid = program.process.processId();
-    qInfo("after %lld min %lld s: %s threads, RSS %s, private %lld kB", elapsedMs / 60000,
+    qInfo("after %lld min %lld s: %s threads, RSS %s, private dirty %lld kB", elapsedMs / 60000,
           elapsedMs % 60000 / 1000, qPrintable(statusOf(pid, "Threads")),
           qPrintable(statusOf(pid, "VmRSS")), privateMemoryOf(pid));
 }
