@@ -44,6 +44,8 @@ void FanBoosts::setSliderBoosts(int gpuBoost, int cpuBoost) {
             continue;
         _boosts.setSliderBoost(fanIdx, fanIdx == AWCCThermal::GPUFanIdx ? gpuBoost : cpuBoost);
         keep(fanIdx);
+        // The fan's editor starts from the setup as it is now, the slider's boost in it.
+        emit setupKept(fanIdx, _boosts.setup(fanIdx));
     }
 }
 

@@ -80,6 +80,7 @@ QString ThermalController::startMode() {
 void ThermalController::startIn(const QString& mode) {
     if (mode != ThermalMode::Balanced) {
         logLine("Starting in the last mode: " + mode);
+        _chosen = mode;
         _modes.want(mode);
         if (enterMode(mode))
             return;
@@ -172,6 +173,7 @@ void ThermalController::choose(const QString& mode) {
     if (_released || _watchOnly)
         return;
     _failsafe.userChose();
+    _chosen = mode;
     _modes.want(mode);
     if (!enterMode(mode)) {
         fallBackFrom(mode);
@@ -358,15 +360,15 @@ ThermalController::Release ThermalController::release() {
         logLine("Watch only: the cooling is left as it was");
         return Release::LeftAsItWas;
     }
-    const std::optional<QString> mode = _modes.wanted();
+    const std::optional<QString> wanted = _modes.wanted();
     // A Balanced that was not taken leaves the one the hardware last took, if it was Balanced.
     const bool balanced =
         checkMode(ThermalMode::Balanced) || _modes.lastTaken() == ThermalMode::Balanced;
     if (!balanced && !fallBackFrom(ThermalMode::Balanced))
         leaveBoosts();
     // Once the hardware is handed back: a write may fail, or wait.
-    keepLastMode(mode);
+    keepLastMode(_chosen);
     if (!balanced)
         return Release::Refused;
-    return mode == ThermalMode::Balanced ? Release::StayedBalanced : Release::BackToBalanced;
+    return wanted == ThermalMode::Balanced ? Release::StayedBalanced : Release::BackToBalanced;
 }

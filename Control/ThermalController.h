@@ -192,6 +192,9 @@ private:
     NotificationGate _notifications;
     bool _released = false;
     bool _watchOnly = false;
+    // The mode the user chose last, or started in: the one kept for the next start, never one
+    // the fail-safe or a fall-back put into force.
+    std::optional<QString> _chosen;
     QString _status;
     std::optional<std::chrono::milliseconds> _lastCycle;
     Reading _lastGpuTemp;

@@ -207,12 +207,14 @@ private slots:
     void curvesInCustomSendABoostOnlyWhenItChanges();
     void keptSetupsAreUsedAndABadOneIsLogged();
     void aPanelsCurveIsEditedInCustom();
+    void theCurveEditorKeepsTheBoostTheSliderWasSetTo();
     void curvesCoolAStressedLaptopHarderAndTheFailsafeStillTrips();
     void aFailsafeTripIsNotifiedWithItsReasonOnceAMinute_data();
     void aFailsafeTripIsNotifiedWithItsReasonOnceAMinute();
     void startsInTheLastModeOnlyWhenAskedTo_data();
     void startsInTheLastModeOnlyWhenAskedTo();
     void theLastModeIsKeptAtCloseAndTakenUpAtTheNextStart();
+    void theLastModeKeptIsTheUsersNotTheFailsafes();
     void startAtLoginIsTurnedOnAndOffFromTheTray();
     void theHistoryHoldsWhatWasShownWithTheTripsAndModes();
 };
@@ -1063,6 +1065,26 @@ void TestQuorvent_GUI::aPanelsCurveIsEditedInCustom() {
     QVERIFY(!gpuCurve->isEnabled());
 }
 
+// A look at the curve, then OK without an edit: the fan keeps the boost its slider was set to.
+void TestQuorvent_GUI::theCurveEditorKeepsTheBoostTheSliderWasSetTo() {
+    Laptop laptop(60, 70);
+    App app(laptop);
+    app.window->show();
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+    app.slider(GPU)->setValue(113);
+    QTRY_VERIFY(app.log().contains("Set GPU fan speed to 113: ok"));
+    laptop.instance->clearCalls();
+
+    QTest::mouseClick(app.panel(GPU)->findChild<QToolButton*>("curveButton"), Qt::LeftButton);
+    auto* editor = app.window->findChild<FanCurveEditor*>();
+    QVERIFY(editor);
+    editor->accept();
+
+    QCOMPARE(app.slider(GPU)->value(), 113);
+    QCOMPARE(laptop.controlCalls(),
+             (std::vector<Call>{{CONTROL, boost(51, 113)}, {CONTROL, boost(50, 60)}}));
+}
+
 void TestQuorvent_GUI::keptSetupsAreUsedAndABadOneIsLogged() {
     Laptop laptop;
     const Settings kept;
@@ -1295,6 +1317,24 @@ void TestQuorvent_GUI::theLastModeIsKeptAtCloseAndTakenUpAtTheNextStart() {
     QCOMPARE(
         laptop.controlCalls(),
         (std::vector<Call>{{CONTROL, CUSTOM}, {CONTROL, boost(51, 60)}, {CONTROL, boost(50, 60)}}));
+}
+
+// The fail-safe's G mode was not the user's choice: the next start begins in the mode they chose.
+void TestQuorvent_GUI::theLastModeKeptIsTheUsersNotTheFailsafes() {
+    const Settings kept;
+    Laptop laptop;
+    App app(laptop, Quorvent_GUI::wallClock, kept.settings.get());
+    app.window->show();
+    trayItem(*app.window, "Start in the last mode")->trigger();
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+    laptop.setTemps(90, 70);
+    app.window->updateOutput();
+    QCOMPARE(app.checkedMode(), "G_Mode");
+
+    ModalBoxWatcher watcher;
+    QVERIFY(app.window->close());
+
+    QCOMPARE(kept.settings->value("lastMode").toString(), "Custom");
 }
 
 void TestQuorvent_GUI::startAtLoginIsTurnedOnAndOffFromTheTray() {
