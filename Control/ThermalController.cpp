@@ -305,6 +305,8 @@ void ThermalController::applyFailsafe(const Readings& readings) {
                    "), which the laptop did not take: the fans' boosts are at 120 instead.");
         break;
     case FailSafe::Outcome::GivesUp:
+        // Balanced at least leaves the fans to the firmware.
+        fallBackFrom(ThermalMode::G_Mode);
         quitOnRefusedMode(ThermalMode::G_Mode,
                           _modes.failureOf(ThermalMode::G_Mode) +
                               (_modes.failureOf(ThermalMode::G_Mode).isEmpty() ? "" : "\n\n") +

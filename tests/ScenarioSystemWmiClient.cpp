@@ -112,9 +112,12 @@ std::unique_ptr<WmiInstance> instanceFor(const QByteArray& scenario) {
         laptop->failWith("GetFanSensors", 0x3101, "ExecMethod(GetFanSensors) failed: 0x80041001");
     else if (scenario == "gpu-unreadable")
         laptop->answer("Thermal_Information", 0x604, {std::int64_t{-1}});
-    else if (scenario == "refuse-g-mode-when-gpu-unreadable") {
+    else if (scenario == "refuse-g-mode-and-boosts-when-gpu-unreadable") {
         laptop->answer("Thermal_Information", 0x604, {std::int64_t{-1}});
         laptop->answer("Thermal_Control", G_MODE, {std::int64_t{1}});
+        for (const int fanId : {50, 51})
+            laptop->answer("Thermal_Control", ScriptedWmiInstance::pack(2, fanId, 120),
+                           {std::int64_t{1}});
     } else {
         std::cerr << "unknown QUORVENT_SCENARIO: " << scenario.toStdString() << std::endl;
         std::abort();

@@ -421,13 +421,19 @@ void TestExecutables::fatalSituationsShowTheirBoxAndExitOne_data() {
         << "Oh-oh|Failed to set mode Balanced|Program is terminated\n\nExecMethod(Thermal_Control) "
            "failed|3"
         << "Starting\nSet mode Balanced: fail\nSet mode G_Mode: ok\n";
-    // The fail-safe asks again on the next cycles, with Balanced in force meanwhile.
-    QTest::newRow("fail-safe's G mode refused")
-        << "refuse-g-mode-when-gpu-unreadable"
-        << "Oh-oh|Failed to set mode G_Mode|Program is terminated|3"
-        << QString("Set mode G_Mode: fail\nFail-safe tripped!\nSet mode Balanced: ok\n")
-               .repeated(3)
-               .prepend("Starting\nSet mode Balanced: ok\n");
+    // The fail-safe asks for G mode and the fans' highest boosts on the next cycles; after the
+    // third without either, Balanced leaves the fans to the firmware.
+    QTest::newRow("fail-safe's G mode and boosts refused")
+        << "refuse-g-mode-and-boosts-when-gpu-unreadable"
+        << "Oh-oh|Failed to set mode G_Mode|Program is terminated\n\nNeither G mode nor the fans' "
+           "highest boosts could be set. In force: Balanced.|3"
+        << QString("Starting\nSet mode Balanced: ok\nSet mode G_Mode: fail\nFail-safe tripped!\n"
+                   "Set mode Custom: ok\n") +
+               QString("Set GPU fan speed to 120: fail\nSet CPU fan speed to 120: fail\n"
+                       "Set mode G_Mode: fail\n")
+                   .repeated(2) +
+               "Set GPU fan speed to 120: fail\nSet CPU fan speed to 120: fail\n"
+               "Set mode Balanced: ok\n";
 }
 
 void TestExecutables::fatalSituationsShowTheirBoxAndExitOne() {
@@ -576,11 +582,10 @@ void TestExecutables::everyWayOutLeavesTheFirmwareInControl_data() {
         << "refuse-balanced-after-start"
         << "close" << 1 << "Set mode Balanced: fail\nSet mode G_Mode: ok\n"
         << "Oh-oh";
-    // The refused G mode leaves Balanced in force; then the session ends.
+    // The refused G mode leaves the fans at their highest boosts; then the session ends.
     QTest::newRow("fail-safe's G mode refused, then SIGTERM")
         << "stress-refusing-g-mode"
-        << "heat" << 128 + SIGTERM
-        << "Set mode G_Mode: fail\nFail-safe tripped!\nSet mode Balanced: ok\n"
+        << "heat" << 128 + SIGTERM << "Set mode Balanced: ok\n"
         << "";
 }
 
@@ -603,7 +608,8 @@ void TestExecutables::everyWayOutLeavesTheFirmwareInControl() {
     else if (wayOut == "tray")
         QVERIFY(exitThroughTheTray(window));
     else if (wayOut == "heat")
-        QVERIFY(program.waitForOutput("Fail-safe tripped!\nSet mode Balanced: ok\n"));
+        QVERIFY(
+            program.waitForOutput("G mode cannot be set: the fans' boosts are at 120 instead\n"));
     if (wayOut.startsWith("SIG"))
         sendSignal(program, wayOut);
     else if (wayOut == "heat")

@@ -482,7 +482,9 @@ void TestQuorvent_GUI::failsafeGivesUpAfterThreeCyclesWithoutGModeOrBoosts() {
         }
         ModalBoxWatcher watcher;
         app.window->updateOutput();
-        if (watcher.seen && !watcher.seen->informativeText.contains("In force: Custom, boosts ?/?"))
+        // Giving up, it leaves the fans to the firmware, and says so.
+        if (watcher.seen && (!watcher.seen->informativeText.contains("In force: Balanced.") ||
+                             laptop.controlCalls().back() != Call{CONTROL, BALANCED}))
             return 4;
         return app.log().endsWith("G mode cannot be set: the fans' boosts are at 120 instead\n")
                    ? 0
