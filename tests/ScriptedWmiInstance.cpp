@@ -2,6 +2,8 @@
 
 #include "WmiError.h"
 
+#include <thread>
+
 namespace {
 
 const std::string THERMAL_INFORMATION = "Thermal_Information";
@@ -33,6 +35,12 @@ std::vector<WmiValue> ScriptedWmiInstance::invoke(const std::string& method, std
     _calls.push_back({method, arg});
     // The lock is let go while it hangs: the test and other threads go on using the instance.
     _letGo.wait(locked, [this, &method, arg] { return !_hangs.contains({method, arg}); });
+    if (const auto delay = _delays.find({method, arg}); delay != _delays.end()) {
+        const std::chrono::milliseconds late = delay->second;
+        locked.unlock();
+        std::this_thread::sleep_for(late);
+        locked.lock();
+    }
     if (const auto failure = _failures.find({method, arg}); failure != _failures.end())
         throw WmiError(failure->second);
     if (const auto scripted = _answers.find({method, arg}); scripted != _answers.end())
@@ -85,6 +93,12 @@ std::vector<ScriptedWmiInstance::Call> ScriptedWmiInstance::callsSoFar() const {
 void ScriptedWmiInstance::hangOn(const std::string& method, std::uint32_t arg) {
     const std::lock_guard locked(_lock);
     _hangs.insert({method, arg});
+}
+
+void ScriptedWmiInstance::delayOn(const std::string& method, std::uint32_t arg,
+                                  std::chrono::milliseconds delay) {
+    const std::lock_guard locked(_lock);
+    _delays[{method, arg}] = delay;
 }
 
 void ScriptedWmiInstance::letGo() {

@@ -2,6 +2,7 @@
 
 #include "WmiInstance.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -74,6 +75,8 @@ public:
     // Makes `method` with `arg` hang, as a firmware or a driver that never answers, until letGo().
     void hangOn(const std::string& method, std::uint32_t arg);
     void letGo();
+    // Makes `method` with `arg` answer only after `delay`, as a slow but working firmware.
+    void delayOn(const std::string& method, std::uint32_t arg, std::chrono::milliseconds delay);
 
     // What has been invoked so far, in order.
     std::vector<Call> callsSoFar() const;
@@ -83,6 +86,7 @@ private:
     mutable std::mutex _lock;
     std::condition_variable _letGo;
     std::set<std::pair<std::string, std::uint32_t>> _hangs;
+    std::map<std::pair<std::string, std::uint32_t>, std::chrono::milliseconds> _delays;
     std::vector<Call> _calls;
     std::map<std::pair<std::string, std::uint32_t>, std::vector<WmiValue>> _answers;
     std::map<std::string, std::vector<WmiValue>> _defaultAnswers;

@@ -49,9 +49,10 @@ void TestFanCurve::boostFollowsTheLinesBetweenPoints_data() {
     QTest::newRow("far below the first point") << 0 << 0;
     QTest::newRow("at the first point") << 50 << 0;
     QTest::newRow("between the first two") << 60 << 20;
-    QTest::newRow("rounded to the nearest") << 51 << 2;
+    QTest::newRow("one degree above the first point") << 51 << 2;
     QTest::newRow("at a middle point") << 70 << 40;
-    QTest::newRow("on the steep part") << 80 << 93; // 40 + 80 * 10 / 15 = 93.3
+    QTest::newRow("rounded to the nearest") << 72 << 51; // 40 + 80 * 2 / 15 = 50.67
+    QTest::newRow("on the steep part") << 80 << 93;      // 40 + 80 * 10 / 15 = 93.3
     QTest::newRow("at the last point") << 85 << 120;
     QTest::newRow("beyond the last point") << 150 << 120;
 }

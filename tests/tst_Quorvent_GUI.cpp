@@ -640,25 +640,27 @@ void TestQuorvent_GUI::refusedBalancedAtReleaseFallsBackToGMode() {
 
 void TestQuorvent_GUI::afterSleepTheModeAndBoostsAreAppliedAgain_data() {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<int>("gapSeconds");
+    QTest::addColumn<int>("gapMs");
     QTest::addColumn<bool>("toldOfResume");
     QTest::addColumn<std::vector<Call>>("expected");
 
     const std::vector<Call> custom{
         {CONTROL, CUSTOM}, {CONTROL, boost(51, 100)}, {CONTROL, boost(50, 60)}};
-    QTest::newRow("Custom, a minute's gap") << "Custom" << 60 << false << custom;
-    QTest::newRow("Custom, just over the gap") << "Custom" << 6 << false << custom;
-    QTest::newRow("Custom, the next second") << "Custom" << 1 << false << std::vector<Call>{};
-    QTest::newRow("Custom, resume told") << "Custom" << 1 << true << custom;
+    QTest::newRow("Custom, a minute's gap") << "Custom" << 60'000 << false << custom;
+    QTest::newRow("Custom, just over the gap") << "Custom" << 5'001 << false << custom;
+    // A cycle held up as long as the gap is not yet taken for a sleep.
+    QTest::newRow("Custom, exactly the gap") << "Custom" << 5'000 << false << std::vector<Call>{};
+    QTest::newRow("Custom, the next second") << "Custom" << 1'000 << false << std::vector<Call>{};
+    QTest::newRow("Custom, resume told") << "Custom" << 1'000 << true << custom;
     QTest::newRow("G mode, an hour's gap")
-        << "G mode" << 3600 << false << std::vector<Call>{{CONTROL, G_MODE}};
+        << "G mode" << 3'600'000 << false << std::vector<Call>{{CONTROL, G_MODE}};
     QTest::newRow("Balanced, resume told")
-        << "Balanced" << 1 << true << std::vector<Call>{{CONTROL, BALANCED}};
+        << "Balanced" << 1'000 << true << std::vector<Call>{{CONTROL, BALANCED}};
 }
 
 void TestQuorvent_GUI::afterSleepTheModeAndBoostsAreAppliedAgain() {
     QFETCH(QString, button);
-    QFETCH(int, gapSeconds);
+    QFETCH(int, gapMs);
     QFETCH(bool, toldOfResume);
     QFETCH(std::vector<Call>, expected);
     std::chrono::milliseconds now{1'000'000};
@@ -673,7 +675,7 @@ void TestQuorvent_GUI::afterSleepTheModeAndBoostsAreAppliedAgain() {
     }
     laptop.instance->clearCalls();
 
-    now += std::chrono::seconds(gapSeconds);
+    now += std::chrono::milliseconds(gapMs);
     if (toldOfResume)
         app.window->reapplySettings();
     app.window->updateOutput();
@@ -1244,27 +1246,31 @@ void TestQuorvent_GUI::aFailsafeTripIsNotifiedWithItsReasonOnceAMinute() {
 void TestQuorvent_GUI::startsInTheLastModeOnlyWhenAskedTo_data() {
     QTest::addColumn<QVariant>("startInLastMode");
     QTest::addColumn<QVariant>("lastMode");
+    QTest::addColumn<bool>("refused"); // the laptop refuses Custom
     QTest::addColumn<QString>("started");
     QTest::addColumn<QString>("firstLines");
 
     const QVariant none;
-    QTest::newRow("not asked") << QVariant("false") << QVariant("Custom") << "Balanced"
+    QTest::newRow("not asked") << QVariant("false") << QVariant("Custom") << false << "Balanced"
                                << "Set mode Balanced: ok\n";
-    QTest::newRow("never asked") << none << QVariant("G_Mode") << "Balanced"
+    QTest::newRow("never asked") << none << QVariant("G_Mode") << false << "Balanced"
                                  << "Set mode Balanced: ok\n";
-    QTest::newRow("Custom") << QVariant("true") << QVariant("Custom") << "Custom"
+    QTest::newRow("Custom") << QVariant("true") << QVariant("Custom") << false << "Custom"
                             << "Starting in the last mode: Custom\nSet mode Custom: ok\n"
                                "Set GPU fan speed to 25: ok\nSet CPU fan speed to 60: ok\n";
-    QTest::newRow("G mode") << QVariant("true") << QVariant("G_Mode") << "G_Mode"
+    QTest::newRow("Custom refused")
+        << QVariant("true") << QVariant("Custom") << true << "Balanced"
+        << "Starting in the last mode: Custom\nSet mode Custom: fail\nSet mode Balanced: ok\n";
+    QTest::newRow("G mode") << QVariant("true") << QVariant("G_Mode") << false << "G_Mode"
                             << "Starting in the last mode: G_Mode\nSet mode G_Mode: ok\n";
-    QTest::newRow("no mode kept yet") << QVariant("true") << none << "Balanced"
+    QTest::newRow("no mode kept yet") << QVariant("true") << none << false << "Balanced"
                                       << "Set mode Balanced: ok\n";
     QTest::newRow("a mode there is not")
-        << QVariant("true") << QVariant("Turbo") << "Balanced"
+        << QVariant("true") << QVariant("Turbo") << false << "Balanced"
         << "Setting lastMode rejected (\"Turbo\"): the program starts in Balanced\n"
            "Set mode Balanced: ok\n";
     QTest::newRow("neither true nor false")
-        << QVariant("yes") << QVariant("Custom") << "Balanced"
+        << QVariant("yes") << QVariant("Custom") << false << "Balanced"
         << "Setting startInLastMode rejected (\"yes\"): the program starts in Balanced\n"
            "Set mode Balanced: ok\n";
 }
@@ -1272,6 +1278,7 @@ void TestQuorvent_GUI::startsInTheLastModeOnlyWhenAskedTo_data() {
 void TestQuorvent_GUI::startsInTheLastModeOnlyWhenAskedTo() {
     QFETCH(QVariant, startInLastMode);
     QFETCH(QVariant, lastMode);
+    QFETCH(bool, refused);
     QFETCH(QString, started);
     QFETCH(QString, firstLines);
     const Settings kept;
@@ -1281,6 +1288,8 @@ void TestQuorvent_GUI::startsInTheLastModeOnlyWhenAskedTo() {
         kept.settings->setValue("lastMode", lastMode);
     kept.settings->setValue("GPU/boost", 25);
     Laptop laptop;
+    if (refused)
+        laptop.instance->answer(CONTROL, CUSTOM, {std::int64_t{1}});
 
     App app(laptop, Quorvent_GUI::wallClock, kept.settings.get());
 

@@ -294,25 +294,37 @@ void TestSingleInstance::theSharedHardwaresFallbackFollowsTheUidAlone() {
 
 void TestSingleInstance::aPlantedUserFolderIsRefused_data() {
     QTest::addColumn<QString>("planted");
-    QTest::newRow("another user's folder") << "folder";
-    QTest::newRow("a symbolic link to a folder of nobody's") << "symlink";
+    QTest::addColumn<QString>("described");
+    QTest::newRow("another user's folder") << "folder"
+                                           << "is a folder owned by uid 1";
+    QTest::newRow("a symbolic link to a folder of nobody's") << "symlink"
+                                                             << "is a symbolic link owned by uid 1";
+    // Anyone could swap the lock inside for one of their own.
+    QTest::newRow("nobody's own folder, open to everyone")
+        << "open folder"
+        << "is a folder owned by uid " + QString::number(NOBODY) + " with mode 777";
 }
 
 void TestSingleInstance::aPlantedUserFolderIsRefused() {
     QFETCH(QString, planted);
+    QFETCH(QString, described);
     QTemporaryDir elsewhere;
     own(elsewhere.path().toStdString(), NOBODY);
-    if (planted == "folder")
-        fs::create_directory(NOBODYS_FOLDER);
-    else
+    if (planted == "symlink")
         fs::create_directory_symlink(elsewhere.path().toStdString(), NOBODYS_FOLDER);
-    own(NOBODYS_FOLDER, DAEMON);
+    else
+        fs::create_directory(NOBODYS_FOLDER);
+    if (planted == "open folder") {
+        ::chmod(NOBODYS_FOLDER.c_str(), 0777);
+        own(NOBODYS_FOLDER, NOBODY);
+    } else {
+        own(NOBODYS_FOLDER, DAEMON);
+    }
 
     const QString said = QString::fromStdString(nobodysPlace(false, "/nonexistent"));
 
-    QVERIFY2(said.startsWith("untrusted: " + QString::fromStdString(NOBODYS_FOLDER.string()) +
-                             " is a " + (planted == "folder" ? "folder" : "symbolic link") +
-                             " owned by uid 1"),
+    QVERIFY2(said.startsWith("untrusted: " + QString::fromStdString(NOBODYS_FOLDER.string()) + " " +
+                             described),
              qPrintable(said));
 }
 

@@ -2,6 +2,7 @@
 #include "AsAnotherUser.h"
 #include "DriverAccess.h"
 #include "FakeSysfs.h"
+#include "FileDescriptor.h"
 #include "StdoutCapture.h"
 #include "SysfsWmiClient.h"
 #include "WmiError.h"
@@ -10,11 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <list>
 #include <optional>
 
 using Mode = AWCCThermal::Mode;
@@ -62,6 +65,16 @@ void replaceBy(const std::filesystem::path& file, const QString& kind) {
     const std::filesystem::path planted = file.string() + ".planted";
     FakeSysfs::write(planted, "52000\n");
     std::filesystem::create_symlink(planted, file);
+}
+
+// Puts a FIFO where the file was whose writer has put a believable value in it, as another program
+// could: read as if it were the file, it would give 52. The writer stays in `writers`.
+void replaceByHeldFifo(const std::filesystem::path& file, std::list<FileDescriptor>& writers) {
+    replaceBy(file, "fifo");
+    // Opened for reading too, so that the open does not wait for a reader.
+    const FileDescriptor& writer = writers.emplace_back(::open(file.c_str(), O_RDWR | O_NONBLOCK));
+    QVERIFY(writer.get() >= 0);
+    QCOMPARE(::write(writer.get(), "52000\n", 6), ssize_t{6});
 }
 
 // One run of quorvent-probe over the fake tree under `root`.
@@ -240,6 +253,7 @@ void TestSysfsWmiClient::untrustworthyReadingsAreMissing_data() {
     QTest::newRow("below zero") << "negative";
     QTest::newRow("the driver is unloaded") << "unload";
     QTest::newRow("a FIFO in its place") << "fifo";
+    QTest::newRow("a FIFO with a writer in its place") << "held fifo";
     QTest::newRow("a symlink in its place") << "symlink";
 }
 
@@ -248,6 +262,7 @@ void TestSysfsWmiClient::untrustworthyReadingsAreMissing() {
     Laptop laptop;
     AWCCThermal& thermal = laptop.thermal();
     const FakeSysfs& sysfs = laptop.sysfs;
+    std::list<FileDescriptor> writers;
 
     for (const auto& file : {sysfs.gpuTemp(), sysfs.gpuFan("input")}) {
         if (damage == "remove")
@@ -262,6 +277,8 @@ void TestSysfsWmiClient::untrustworthyReadingsAreMissing() {
             FakeSysfs::write(file, "-5000\n");
         else if (damage == "fifo" || damage == "symlink")
             replaceBy(file, damage);
+        else if (damage == "held fifo")
+            replaceByHeldFifo(file, writers);
     }
     if (damage == "unload")
         std::filesystem::remove_all(sysfs.hwmon());

@@ -1,13 +1,18 @@
-// The policy over a scripted laptop whose requests are refused or hang: the fail-safe's next best
-// when G mode cannot be had, and what the release leaves in force, as its last line says it.
+// The policy over a scripted laptop whose requests are refused, slow or hang: the fail-safe's next
+// best when G mode cannot be had, what the release leaves in force, as its last line says it, how
+// long a request is waited for, and what a curve's marker is told.
 #include "FailSafe.h"
 #include "ScriptedWmiInstance.h"
 #include "StdoutCapture.h"
 #include "ThermalController.h"
 #include "VendorRequests.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <map>
 
 namespace {
 
@@ -94,6 +99,9 @@ private slots:
     void releaseTriesEveryWayAndSaysWhatIsLeft_data();
     void releaseTriesEveryWayAndSaysWhatIsLeft();
     void aStuckModeRaisesTheBoostsAndTheReleaseLeavesThem();
+    void aSlowAnswerIsTakenAndOnlyASilentOneGivenUp_data();
+    void aSlowAnswerIsTakenAndOnlyASilentOneGivenUp();
+    void aCurveThatFollowsTheHotterShowsTheHottersTemperature();
 };
 
 void TestThermalFallBacks::theFailSafeTakesTheNextBestAndGivesUpOnlyWhenHot_data() {
@@ -242,6 +250,62 @@ void TestThermalFallBacks::aStuckModeRaisesTheBoostsAndTheReleaseLeavesThem() {
     QCOMPARE(laptop.controller->leftInForce(), "Custom, boosts 120/120");
     QVERIFY(laptop.log().endsWith("The laptop could not be handed back to its firmware: the mode "
                                   "left is Custom, boosts 120/120\n"));
+}
+
+void TestThermalFallBacks::aSlowAnswerIsTakenAndOnlyASilentOneGivenUp_data() {
+    QTest::addColumn<int>("lateByMs"); // 0: never answers
+    QTest::addColumn<bool>("answered");
+    // Half a second is slow, but no sign that the firmware hangs: tripping the fail-safe on it
+    // would force G mode on a laptop that works.
+    QTest::newRow("half a second late") << 500 << true;
+    QTest::newRow("never") << 0 << false;
+}
+
+void TestThermalFallBacks::aSlowAnswerIsTakenAndOnlyASilentOneGivenUp() {
+    QFETCH(int, lateByMs);
+    QFETCH(bool, answered);
+    Laptop laptop;
+    if (lateByMs > 0)
+        laptop.instance->delayOn(INFO, GPU_TEMP, std::chrono::milliseconds(lateByMs));
+    else
+        laptop.instance->hangOn(INFO, GPU_TEMP);
+    QSignalSpy readings(laptop.controller.get(), &ThermalController::readingsTaken);
+    QSignalSpy tripped(laptop.controller.get(), &ThermalController::failsafeTripped);
+    QElapsedTimer waited;
+    waited.start();
+
+    laptop.controller->runCycle();
+
+    const qint64 waitedMs = waited.elapsed();
+    QCOMPARE(readings.count(), 1);
+    QCOMPARE(readings.first().first().value<ThermalController::Readings>().gpuTemp,
+             answered ? Reading(60) : Reading());
+    QCOMPARE(tripped.isEmpty(), answered);
+    QCOMPARE(laptop.log().contains("The hardware does not answer within"), !answered);
+    // A silent request is given up only once a slow firmware would have answered several times
+    // over, not at the first sign of slowness.
+    if (!answered)
+        QVERIFY2(waitedMs >= 1500, qPrintable(QString("given up after %1 ms").arg(waitedMs)));
+}
+
+// The marker on the GPU fan's curve, which follows the hotter unit, shows the CPU's temperature
+// while the CPU is the hotter.
+void TestThermalFallBacks::aCurveThatFollowsTheHotterShowsTheHottersTemperature() {
+    Laptop laptop(/*gpuTemp*/ 50);
+    FanSetup followsHotter;
+    followsHotter.control = FanSetup::Control::Curve;
+    followsHotter.followsHotter = true;
+    laptop.controller->setFanSetup(AWCCThermal::GPUFanIdx, followsHotter);
+    laptop.controller->choose(Mode::Custom);
+    laptop.instance->setTemperature(1, 75);
+    QSignalSpy marked(laptop.controller.get(), &ThermalController::nowOnCurve);
+
+    laptop.controller->runCycle();
+
+    std::map<int, std::optional<int>> shown;
+    for (const QList<QVariant>& told : marked)
+        shown[told.at(0).toInt()] = told.at(1).value<std::optional<int>>();
+    QCOMPARE(shown[AWCCThermal::GPUFanIdx], std::optional<int>(75));
 }
 
 QTEST_GUILESS_MAIN(TestThermalFallBacks)
