@@ -3,7 +3,7 @@
 # history window, the demo's window driven as a person would, in each mode, with a fan's curve
 # editor and the tray menu, and after the
 # fail-safe has tripped, and the Linux program over a fake tree of the alienware-wmi driver's
-# files, with its log, and as a user who may only watch.
+# files, with its log, without G mode to trip to, and as a user who may only watch.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUORVENT_BUILD_DIR:-$root/build}
@@ -120,6 +120,21 @@ wait $linux
     echo "# The driver's files in Custom: $in_custom"
     echo "# After closing: profile: $(cat "$profile")"
 } >>"$docs/linux-fake-sysfs.log"
+
+# A driver without the performance profile and the GPU at 90 °C: the fail-safe cannot have G mode,
+# so both fans' boosts go to 120 in Custom, which the window says.
+no_g_mode=$(mktemp -d)
+fake_sysfs "$no_g_mode"
+echo "quiet balanced custom" >"$no_g_mode/class/platform-profile/platform-profile-0/choices"
+echo balanced >"$no_g_mode/class/platform-profile/platform-profile-0/profile"
+echo 90000 >"$no_g_mode/class/hwmon/hwmon3/temp2_input"
+QUORVENT_SYSFS_ROOT=$no_g_mode "$build/tests/quorvent-sysfs" >/dev/null 2>&1 &
+without_g_mode=$!
+window=$(xdotool search --sync --name "^$main_window\$" | head -1)
+sleep 3
+shoot "$window" window-failsafe-boosts.png
+kill $without_g_mode && wait $without_g_mode || true
+rm -rf "$no_g_mode"
 
 # The same files as an ordinary user outside the quorvent group meets them: a window that watches.
 chmod -R a+rX "$sysfs"
