@@ -27,18 +27,21 @@ bool ModeKeeper::apply(const QString& mode) {
     const auto hardwareMode = thermalModeFromName(mode.toStdString());
     QString why;
     const std::optional<bool> taken =
-        hardwareMode
-            ? _link.ask<bool>(
-                  {HardwareLink::Kind::Mode},
-                  [&hardwareMode](AWCCThermal& awcc) { return awcc.setMode(*hardwareMode); }, &why)
-            : std::optional(false);
+        hardwareMode ? _link.ask<bool>(
+                           {HardwareLink::Kind::Mode},
+                           // By value: a request left hanging outlives this call.
+                           [hardwareMode = *hardwareMode](AWCCThermal& awcc) {
+                               return awcc.setMode(hardwareMode);
+                           },
+                           &why)
+                     : std::optional(false);
     const bool ok = taken.value_or(false);
     logLine(QString("Set mode %1: %2").arg(mode, ok ? "ok" : "fail"));
     if (!taken && !why.isEmpty())
         _failures.insert(mode, why);
     _inForce = ok ? std::optional(mode) : std::nullopt;
     // A request that did not come back may yet have been carried out.
-    if (ok || _link.lastTimedOut())
+    if (ok || (hardwareMode && _link.lastTimedOut()))
         _lastTaken = _inForce;
     show(_lastTaken.value_or(QString()));
     return ok;

@@ -122,7 +122,7 @@ void ThermalController::offerModes() {
         if (!_link
                  .ask<bool>(
                      {HardwareLink::Kind::Offers},
-                     [&hardwareMode](AWCCThermal& awcc) { return awcc.offersMode(*hardwareMode); })
+                     [mode = *hardwareMode](AWCCThermal& awcc) { return awcc.offersMode(mode); })
                  .value_or(true))
             emit modeLacking(mode, "This laptop's driver offers no " + profile);
     }

@@ -7,10 +7,12 @@
 #include "ThermalController.h"
 #include "VendorRequests.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <map>
 
@@ -43,7 +45,14 @@ struct Laptop {
         controller->start();
         controller->stop();
     }
-    ~Laptop() { instance->letGo(); }
+    // A request let go of still runs on its own thread for a while: the laptop it asks may only
+    // go once it has come back.
+    ~Laptop() {
+        instance->letGo();
+        QDeadlineTimer patience(30000);
+        while (controller->requestsHanging() && !patience.hasExpired())
+            QThread::msleep(10);
+    }
 
     std::vector<Call> controlCallsSince(std::size_t first) const {
         std::vector<Call> control;
