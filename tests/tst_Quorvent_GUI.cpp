@@ -213,8 +213,8 @@ private slots:
     void aFailsafeTripIsNotifiedWithItsReasonOnceAMinute();
     void startsInTheLastModeOnlyWhenAskedTo_data();
     void startsInTheLastModeOnlyWhenAskedTo();
+    void theLastModeIsKeptAtCloseAndTakenUpAtTheNextStart_data();
     void theLastModeIsKeptAtCloseAndTakenUpAtTheNextStart();
-    void theLastModeKeptIsTheUsersNotTheFailsafes();
     void startAtLoginIsTurnedOnAndOffFromTheTray();
     void theHistoryHoldsWhatWasShownWithTheTripsAndModes();
 };
@@ -1306,8 +1306,16 @@ void TestQuorvent_GUI::startsInTheLastModeOnlyWhenAskedTo() {
     }
 }
 
-// Asked for from the tray, the mode in force when the window closes is the next start's.
+void TestQuorvent_GUI::theLastModeIsKeptAtCloseAndTakenUpAtTheNextStart_data() {
+    QTest::addColumn<bool>("failsafeTrips");
+    QTest::newRow("Custom chosen") << false;
+    // The fail-safe's G mode was not the user's choice.
+    QTest::newRow("Custom chosen, then the fail-safe's G mode") << true;
+}
+
+// Asked for from the tray, the mode the user last chose is the next start's.
 void TestQuorvent_GUI::theLastModeIsKeptAtCloseAndTakenUpAtTheNextStart() {
+    QFETCH(bool, failsafeTrips);
     const Settings kept;
     {
         Laptop laptop;
@@ -1315,6 +1323,11 @@ void TestQuorvent_GUI::theLastModeIsKeptAtCloseAndTakenUpAtTheNextStart() {
         app.window->show();
         trayItem(*app.window, "Start in the last mode")->trigger();
         QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+        if (failsafeTrips) {
+            laptop.setTemps(90, 70);
+            app.window->updateOutput();
+            QCOMPARE(app.checkedMode(), "G_Mode");
+        }
         ModalBoxWatcher watcher;
         QVERIFY(app.window->close());
         QVERIFY(laptop.controlCalls().back() == (Call{CONTROL, BALANCED}));
@@ -1328,24 +1341,6 @@ void TestQuorvent_GUI::theLastModeIsKeptAtCloseAndTakenUpAtTheNextStart() {
     QCOMPARE(
         laptop.controlCalls(),
         (std::vector<Call>{{CONTROL, CUSTOM}, {CONTROL, boost(51, 60)}, {CONTROL, boost(50, 60)}}));
-}
-
-// The fail-safe's G mode was not the user's choice: the next start begins in the mode they chose.
-void TestQuorvent_GUI::theLastModeKeptIsTheUsersNotTheFailsafes() {
-    const Settings kept;
-    Laptop laptop;
-    App app(laptop, Quorvent_GUI::wallClock, kept.settings.get());
-    app.window->show();
-    trayItem(*app.window, "Start in the last mode")->trigger();
-    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
-    laptop.setTemps(90, 70);
-    app.window->updateOutput();
-    QCOMPARE(app.checkedMode(), "G_Mode");
-
-    ModalBoxWatcher watcher;
-    QVERIFY(app.window->close());
-
-    QCOMPARE(kept.settings->value("lastMode").toString(), "Custom");
 }
 
 void TestQuorvent_GUI::startAtLoginIsTurnedOnAndOffFromTheTray() {
