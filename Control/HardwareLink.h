@@ -37,8 +37,6 @@ public:
     template <typename Result>
     std::optional<Result> ask(Part part, const std::function<Result(AWCCThermal&)>& request,
                               QString* why = nullptr);
-    // Whether the last request came back in time.
-    bool lastAnswered() const { return _calls.lastAnswered(); }
     // Whether the last request was waited for in vain, rather than failing at once.
     bool lastTimedOut() const { return _calls.lastTimedOut(); }
     // Whether a request left hanging has not come back yet: what it uses must outlive it. Safe

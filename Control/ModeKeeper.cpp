@@ -62,8 +62,12 @@ void ModeKeeper::showFirmwareMode() {
     show(QString::fromUtf8(name));
 }
 
+std::optional<AWCCThermal::Mode> ModeKeeper::hardwareModeInForce() const {
+    return _inForce ? thermalModeFromName(_inForce->toStdString()) : std::nullopt;
+}
+
 std::optional<QString> ModeKeeper::changedOutside() {
-    const auto inForce = _inForce ? thermalModeFromName(_inForce->toStdString()) : std::nullopt;
+    const std::optional<AWCCThermal::Mode> inForce = hardwareModeInForce();
     if (!inForce || !_firmwareModeReadable)
         return std::nullopt;
     const std::optional<int> firmware = firmwareModeCode();
@@ -73,7 +77,7 @@ std::optional<QString> ModeKeeper::changedOutside() {
 }
 
 void ModeKeeper::checkPutBack() {
-    const auto inForce = _inForce ? thermalModeFromName(_inForce->toStdString()) : std::nullopt;
+    const std::optional<AWCCThermal::Mode> inForce = hardwareModeInForce();
     if (inForce && firmwareModeCode() != static_cast<int>(*inForce))
         _firmwareModeReadable = false;
 }

@@ -60,6 +60,7 @@ signals:
 
 private:
     std::optional<int> firmwareModeCode();
+    std::optional<AWCCThermal::Mode> hardwareModeInForce() const;
     void show(const QString& mode);
 
     HardwareLink& _link;

@@ -304,16 +304,18 @@ void ThermalController::applyFailsafe(const Readings& readings) {
                "The fail-safe asked for G mode (" + reason +
                    "), which the laptop did not take: the fans' boosts are at 120 instead.");
         break;
-    case FailSafe::Outcome::GivesUp:
+    case FailSafe::Outcome::GivesUp: {
         // Balanced at least leaves the fans to the firmware.
         fallBackFrom(ThermalMode::G_Mode);
-        quitOnRefusedMode(ThermalMode::G_Mode,
-                          _modes.failureOf(ThermalMode::G_Mode) +
-                              (_modes.failureOf(ThermalMode::G_Mode).isEmpty() ? "" : "\n\n") +
-                              "Neither G mode nor the fans' highest boosts could be set. "
-                              "In force: " +
-                              leftInForce() + ".");
+        QString why = _modes.failureOf(ThermalMode::G_Mode);
+        if (!why.isEmpty())
+            why += "\n\n";
+        quitOnRefusedMode(ThermalMode::G_Mode, why +
+                                                   "Neither G mode nor the fans' highest boosts "
+                                                   "could be set. In force: " +
+                                                   leftInForce() + ".");
         break;
+    }
     case FailSafe::Outcome::Idle:
     case FailSafe::Outcome::AtMaxBoosts:
     case FailSafe::Outcome::Failing:
@@ -341,6 +343,16 @@ QString ThermalController::leftInForce() const {
     if (*taken == ThermalMode::Custom)
         return "Custom, boosts " + _boosts.lastTaken();
     return shownName(*taken);
+}
+
+QString ThermalController::farewell() const {
+    if (_watchOnly)
+        return "this user could not change the cooling, so it is left as it was";
+    if (_modes.lastTaken() == ThermalMode::Balanced)
+        return "the laptop was handed back to its firmware: Balanced";
+    if (_modes.lastTaken() == ThermalMode::G_Mode)
+        return "G mode left in force: Balanced was refused";
+    return "the laptop could not be handed back to its firmware: the mode left is " + leftInForce();
 }
 
 void ThermalController::leaveBoosts() {

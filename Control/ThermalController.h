@@ -102,6 +102,8 @@ public:
     // What the hardware was last known to have in force, as the program's last line tells it:
     // "Balanced", "G mode", "Custom, boosts 60/60", or that it is not known.
     QString leftInForce() const;
+    // What the release left the hardware in, as the program's last line says it.
+    QString farewell() const;
     // Why the hardware layer failed on a mode, for the box that ends the program.
     QString failureOf(const QString& mode) const { return _modes.failureOf(mode); }
     // Stops the timer, on this controller's thread, so that it can go.

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSemaphore>
-#include <QStringList>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -26,20 +25,8 @@ const QString WATCH_ONLY =
     "laptop runs too hot.";
 const QString CANNOT_CHANGE = "Watch only: this user may not change the thermal mode";
 
-// What the hardware was left in, as the program's last line says it.
-QString farewellOf(bool answered, ThermalController::Release release, const QString& left) {
-    if (!answered)
-        return "the hardware does not answer, so the laptop could not be handed back to its "
-               "firmware; what it has in force is not known";
-    if (release == ThermalController::Release::LeftAsItWas)
-        return "this user could not change the cooling, so it is left as it was";
-    using ThermalMode = ThermalController::ThermalMode;
-    if (left == ThermalMode::Balanced)
-        return "the laptop was handed back to its firmware: Balanced";
-    if (left == ThermalController::shownName(ThermalMode::G_Mode))
-        return "G mode left in force: Balanced was refused";
-    return "the laptop could not be handed back to its firmware: the mode left is " + left;
-}
+const QString NOT_ANSWERED = "the hardware does not answer, so the laptop could not be handed back "
+                             "to its firmware; what it has in force is not known";
 
 } // namespace
 
@@ -84,24 +71,13 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     auto* modeRow = new QHBoxLayout;
     modeRow->addWidget(_modeSwitch, 0, Qt::AlignLeft);
     modeRow->addWidget(_failsafeCB, 0, Qt::AlignRight);
-    _noAnswerNotice = new QLabel(NO_ANSWER);
-    _noAnswerNotice->setObjectName("noAnswerNotice");
-    _noAnswerNotice->setWordWrap(true);
-    _noAnswerNotice->setStyleSheet("color: " + Colors::RED.value() + ";");
-    _noAnswerNotice->hide();
-    _statusNotice = new QLabel;
-    _statusNotice->setObjectName("statusNotice");
-    _statusNotice->setWordWrap(true);
-    _statusNotice->setStyleSheet("color: " + Colors::RED.value() + ";");
-    _statusNotice->hide();
     _column = new QVBoxLayout;
     _column->addLayout(unitsRow);
     _column->addLayout(modeRow);
-    _column->addWidget(_noAnswerNotice);
-    _column->addWidget(_statusNotice);
     _column->setAlignment(Qt::AlignTop);
     _column->setContentsMargins(10, 0, 10, 0);
     setLayout(_column);
+    _notices = std::make_unique<WindowNotices>(*this, *_column, NO_ANSWER);
 
     connectController();
     _controller->moveToThread(&_hardware);
@@ -163,23 +139,13 @@ void Quorvent_GUI::showAnswering(bool answering) {
     if (answering == _hardwareAnswers)
         return;
     _hardwareAnswers = answering;
-    _noAnswerNotice->setVisible(!answering);
-    showTrayToolTip();
+    _notices->showAnswering(answering);
+    tray->setToolTip(_notices->toolTip(APP_NAME));
 }
 
 void Quorvent_GUI::showStatus(const QString& status) {
-    _statusNotice->setText(status);
-    _statusNotice->setVisible(!status.isEmpty());
-    showTrayToolTip();
-}
-
-void Quorvent_GUI::showTrayToolTip() {
-    QStringList lines{APP_NAME};
-    if (!_hardwareAnswers)
-        lines << NO_ANSWER;
-    if (!_statusNotice->text().isEmpty())
-        lines << _statusNotice->text();
-    tray->setToolTip(lines.join('\n'));
+    _notices->showStatus(status);
+    tray->setToolTip(_notices->toolTip(APP_NAME));
 }
 
 void Quorvent_GUI::connectController() {
@@ -296,34 +262,11 @@ void Quorvent_GUI::watchOnly(const QString& why) {
     _failsafeCB->setEnabled(false);
     _failsafeCB->setToolTip("The fail-safe cannot act: this user may not change the thermal mode");
 
-    auto* notice = new QLabel(WATCH_ONLY + "\n" + why);
-    notice->setObjectName("watchOnlyNotice");
-    notice->setWordWrap(true);
-    // The command it names is there to be copied.
-    notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _column->addWidget(notice);
-    QMargins margins = _column->contentsMargins();
-    margins.setBottom(margins.left());
-    _column->setContentsMargins(margins);
-    // A top-level window does not grow for wrapped lines by itself.
-    notice->setMinimumHeight(notice->heightForWidth(width() - margins.left() - margins.right()));
+    _notices->showWatchOnly(WATCH_ONLY + "\n" + why);
 }
 
 void Quorvent_GUI::showSettingsTrouble(const QString& text) {
-    auto* notice = findChild<QLabel*>("settingsTrouble");
-    if (!notice) {
-        notice = new QLabel;
-        notice->setObjectName("settingsTrouble");
-        notice->setWordWrap(true);
-        // The path it names is there to be copied.
-        notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        _column->addWidget(notice);
-    }
-    notice->setText(text);
-    QMargins margins = _column->contentsMargins();
-    margins.setBottom(margins.left());
-    _column->setContentsMargins(margins);
-    notice->setMinimumHeight(notice->heightForWidth(width() - margins.left() - margins.right()));
+    _notices->showSettingsTrouble(text);
 }
 
 void Quorvent_GUI::openCurveEditor(int fanIdx) {
@@ -439,16 +382,15 @@ void Quorvent_GUI::releaseHardware(Farewell farewell) {
     struct Outcome {
         ThermalController::Release release = ThermalController::Release::AlreadyReleased;
         QString why;
-        QString left;
+        QString farewell;
     };
     const auto outcome = std::make_shared<Outcome>();
     const bool answered = request([outcome](ThermalController& controller) {
         outcome->release = controller.release();
         outcome->why = controller.failureOf(ThermalMode::Balanced);
-        outcome->left = controller.leftInForce();
+        outcome->farewell = controller.farewell();
     });
-    _handedBack = answered && outcome->release != ThermalController::Release::Refused;
-    _leftBehind = farewellOf(answered, outcome->release, outcome->left);
+    _leftBehind = answered ? outcome->farewell : NOT_ANSWERED;
     if (!answered) {
         std::cout << "The hardware does not answer: the laptop could not be handed back to its "
                      "firmware"

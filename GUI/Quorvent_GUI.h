@@ -10,6 +10,7 @@
 #include "QRadioButtonSet.h"
 #include "ThermalController.h"
 #include "ThermalUnitWidget.h"
+#include "WindowNotices.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -89,9 +90,6 @@ public:
     // the hardware holds on to it, or to a request it has left hanging; then what the requests use
     // has to outlive the process, which may only end at once.
     bool stopHardware();
-    // Whether releaseHardware() handed the hardware back to its firmware: false when Balanced
-    // was refused or the hardware's thread did not answer.
-    bool handedBack() const { return _handedBack; }
     // What releaseHardware() left the hardware in, for the program's last line.
     const QString& leftBehind() const { return _leftBehind; }
     // Whether this user may change the cooling. Where not, the window only watches: it shows the
@@ -137,7 +135,6 @@ private:
     void showAnswering(bool answering);
     // Says in the window and the tray what the fans do that the mode switch cannot show.
     void showStatus(const QString& status);
-    void showTrayToolTip();
     // The reading cycle's signs of life: readings that stop coming mean a stuck hardware thread.
     void checkSignsOfLife();
     void openCurveEditor(int fanIdx);
@@ -163,11 +160,9 @@ private:
     bool _showingMode = false;
     bool _watchOnly = false;
     bool _released = false;
-    bool _handedBack = true;
     QString _leftBehind;
     bool _hardwareAnswers = true;
-    QLabel* _noAnswerNotice;
-    QLabel* _statusNotice;
+    std::unique_ptr<WindowNotices> _notices;
     QTimer* _signsOfLife;
     QElapsedTimer _sinceReadings;
     std::array<FanSetup, CustomBoosts::FANS> _setups;

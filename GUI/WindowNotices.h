@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+// The lines at the foot of the window that say what its panels and mode switch cannot: in red,
+// that the hardware does not answer and what the fans do instead of the mode shown; and, to be
+// copied, why this user may only watch and why the settings cannot be kept. The tray's tool tip
+// repeats the red ones.
+class WindowNotices {
+public:
+    // Adds the red lines, hidden, to the end of `column`, the layout of `window`.
+    WindowNotices(QWidget& window, QBoxLayout& column, const QString& noAnswer);
+
+    void showAnswering(bool answering);
+    // Empty hides it.
+    void showStatus(const QString& status);
+    void showWatchOnly(const QString& text);
+    // The latest reason only.
+    void showSettingsTrouble(const QString& text);
+    // `title` with the red lines shown under it.
+    QString toolTip(const QString& title) const;
+
+private:
+    QLabel* addRedLine(const QString& objectName, const QString& text);
+    // Shows `text` in the line of `objectName`, added to the column's end where there is none.
+    void showCopyable(const QString& objectName, const QString& text);
+
+    QWidget& _window;
+    QBoxLayout& _column;
+    QLabel* _noAnswer;
+    QLabel* _status;
+};
