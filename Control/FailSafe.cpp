@@ -10,14 +10,32 @@ bool FailSafe::tooHot(const Reading& gpuTemp, const Reading& cpuTemp) {
     return !gpuTemp || *gpuTemp >= GPU_LIMIT || !cpuTemp || *cpuTemp >= CPU_LIMIT;
 }
 
+namespace {
+
+// The unit that trips the fail-safe first, and its temperature where it could be read.
+struct Culprit {
+    QString unit;
+    Reading temperature;
+};
+
+Culprit culpritOf(const Reading& gpuTemp, const Reading& cpuTemp) {
+    if (!gpuTemp || *gpuTemp >= FailSafe::GPU_LIMIT)
+        return {"GPU", gpuTemp};
+    return {"CPU", cpuTemp};
+}
+
+} // namespace
+
 QString FailSafe::reasonFor(const Reading& gpuTemp, const Reading& cpuTemp) {
-    if (!gpuTemp)
-        return "GPU temperature cannot be read";
-    if (*gpuTemp >= GPU_LIMIT)
-        return QString::fromUtf8("GPU at %1 °C").arg(*gpuTemp);
-    if (!cpuTemp)
-        return "CPU temperature cannot be read";
-    return QString::fromUtf8("CPU at %1 °C").arg(*cpuTemp);
+    const auto [unit, temperature] = culpritOf(gpuTemp, cpuTemp);
+    return temperature ? QString::fromUtf8("%1 at %2 °C").arg(unit).arg(*temperature)
+                       : unit + " temperature cannot be read";
+}
+
+QString FailSafe::causeFor(const Reading& gpuTemp, const Reading& cpuTemp) {
+    const auto [unit, temperature] = culpritOf(gpuTemp, cpuTemp);
+    return temperature ? QString::fromUtf8("%1 reached %2 °C").arg(unit).arg(*temperature)
+                       : unit + " temperature could not be read";
 }
 
 FailSafe::Outcome FailSafe::act(const Reading& gpuTemp, const Reading& cpuTemp) {
@@ -37,6 +55,7 @@ FailSafe::Outcome FailSafe::act(const Reading& gpuTemp, const Reading& cpuTemp) 
         return Outcome::Idle;
     }
     _reason = reasonFor(gpuTemp, cpuTemp);
+    _cause = causeFor(gpuTemp, cpuTemp);
     _holding = true;
     _justTripped = true;
     _modes.want(ThermalMode::G_Mode);

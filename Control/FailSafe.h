@@ -48,11 +48,19 @@ public:
     bool justTripped() const { return _justTripped; }
     // What made it trip last.
     const QString& reason() const { return _reason; }
+    // What made it trip last, as a lasting line says it: "GPU reached 85 °C".
+    const QString& cause() const { return _cause; }
+    // Whether it has tripped and the user has not chosen a mode since: what it put into force,
+    // G mode or the highest boosts, holds until then.
+    bool holding() const { return _holding; }
     // Whether the fans are held at the highest boost because G mode could not be had.
     bool holdsMaxBoosts() const { return _boosts.atMax(); }
 
     static bool tooHot(const Reading& gpuTemp, const Reading& cpuTemp);
+    // Why it trips on these temperatures: "GPU at 85 °C", "CPU temperature cannot be read".
     static QString reasonFor(const Reading& gpuTemp, const Reading& cpuTemp);
+    // The same, told after the fact: "GPU reached 85 °C", "CPU temperature could not be read".
+    static QString causeFor(const Reading& gpuTemp, const Reading& cpuTemp);
 
 private:
     // The highest boosts in Custom; `hot`: a temperature is still too high, or cannot be read.
@@ -66,4 +74,5 @@ private:
     bool _justTripped = false;
     int _failedCycles = 0;
     QString _reason;
+    QString _cause;
 };

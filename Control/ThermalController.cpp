@@ -7,17 +7,12 @@ namespace {
 
 constexpr std::array FANS_IN_ORDER{AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx};
 
-const QString MODE_NOT_KNOWN =
-    "The mode in force is not known: the hardware did not answer when it was set.";
-const QString MAX_NOT_TAKEN =
-    "G mode cannot be set, and the fans' boosts could not all be raised to 120.";
-
 } // namespace
 
 ThermalController::ThermalController(AWCCThermal& awcc, Clock clock, QSettings* settings)
     : _clock(std::move(clock)), _settings(settings),
       _link(awcc, [this](bool answered) { noticeAnswer(answered); }), _modes(_link),
-      _boosts(_link, settings), _failsafe(_modes, _boosts) {
+      _boosts(_link, settings), _failsafe(_modes, _boosts), _report(_modes, _boosts, _failsafe) {
     qRegisterMetaType<ThermalController::Readings>();
     qRegisterMetaType<FanSetup>();
     connectParts();
@@ -130,6 +125,7 @@ void ThermalController::offerModes() {
 
 void ThermalController::watchOnly(const QString& why) {
     _watchOnly = true;
+    _report.watchOnly();
     _failsafe.setOn(false);
     logLine("Watch only: " + why);
     emit watchingOnly(why);
@@ -155,6 +151,7 @@ void ThermalController::updateFanSpeed() {
     if (!customChecked() || sleptSinceLastCycle())
         return;
     _boosts.sendAll();
+    showStatus();
 }
 
 bool ThermalController::enterMode(const QString& mode) {
@@ -179,6 +176,8 @@ void ThermalController::choose(const QString& mode) {
         fallBackFrom(mode);
         quitOnRefusedMode(mode, _modes.failureOf(mode));
     }
+    // A trip's line goes with the user's choice.
+    showStatus();
 }
 
 bool ThermalController::checkMode(const QString& mode) {
@@ -292,8 +291,10 @@ void ThermalController::applyFailsafe(const Readings& readings) {
         return;
     const FailSafe::Outcome outcome = _failsafe.act(readings.gpuTemp, readings.cpuTemp);
     const QString reason = _failsafe.reason();
-    if (_failsafe.justTripped())
+    if (_failsafe.justTripped()) {
+        _report.tripped(_clock());
         emit failsafeTripped(reason);
+    }
     switch (outcome) {
     case FailSafe::Outcome::Tripped:
         notify(NotificationGate::Reason::FailsafeTrip, "Fail-safe tripped",
@@ -324,35 +325,14 @@ void ThermalController::applyFailsafe(const Readings& readings) {
 }
 
 void ThermalController::showStatus() {
-    QString status;
-    if (_failsafe.holdsMaxBoosts())
-        status = _boosts.allAtMax() ? FailSafe::AT_MAX + "." : MAX_NOT_TAKEN;
-    else if (!_watchOnly && !_modes.lastTaken())
-        status = MODE_NOT_KNOWN;
-    if (status == _status)
-        return;
-    _status = status;
-    emit statusShown(status);
-}
-
-QString ThermalController::leftInForce() const {
-    const std::optional<QString>& taken = _modes.lastTaken();
-    // The boosts the fans took since are known all the same.
-    if (!taken)
-        return _boosts.anyTaken() ? "not known, boosts " + _boosts.lastTaken() : "not known";
-    if (*taken == ThermalMode::Custom)
-        return "Custom, boosts " + _boosts.lastTaken();
-    return shownName(*taken);
-}
-
-QString ThermalController::farewell() const {
-    if (_watchOnly)
-        return "this user could not change the cooling, so it is left as it was";
-    if (_modes.lastTaken() == ThermalMode::Balanced)
-        return "the laptop was handed back to its firmware: Balanced";
-    if (_modes.lastTaken() == ThermalMode::G_Mode)
-        return "G mode left in force: Balanced was refused";
-    return "the laptop could not be handed back to its firmware: the mode left is " + leftInForce();
+    if (const QString status = _report.status(); status != _status) {
+        _status = status;
+        emit statusShown(status);
+    }
+    if (const QString summary = _report.summary(); summary != _summary) {
+        _summary = summary;
+        emit inForceShown(summary);
+    }
 }
 
 void ThermalController::leaveBoosts() {

@@ -5,6 +5,7 @@
 #include "FanBoosts.h"
 #include "FanSetup.h"
 #include "HardwareLink.h"
+#include "InForceReport.h"
 #include "ModeKeeper.h"
 #include "NotificationGate.h"
 #include "QPeriodic.h"
@@ -101,9 +102,9 @@ public:
     Release release();
     // What the hardware was last known to have in force, as the program's last line tells it:
     // "Balanced", "G mode", "Custom, boosts 60/60", or that it is not known.
-    QString leftInForce() const;
+    QString leftInForce() const { return _report.leftInForce(); }
     // What the release left the hardware in, as the program's last line says it.
-    QString farewell() const;
+    QString farewell() const { return _report.farewell(); }
     // Why the hardware layer failed on a mode, for the box that ends the program.
     QString failureOf(const QString& mode) const { return _modes.failureOf(mode); }
     // Stops the timer, on this controller's thread, so that it can go.
@@ -131,9 +132,13 @@ signals:
     void nowOnCurve(int fanIdx, std::optional<int> temperature, std::optional<int> boost);
     // Whether the hardware answers within ANSWER_BOUND, each time that changes.
     void hardwareAnswering(bool answering);
-    // What the fans do that the mode switch cannot show (the highest boosts instead of G mode, a
-    // mode not known), each time it changes; empty for nothing.
+    // What the fans do that the mode switch cannot show, or why (the fail-safe's trip until the
+    // user chooses a mode, the highest boosts instead of G mode, a mode not known), each time it
+    // changes; empty for nothing.
     void statusShown(const QString& status);
+    // The mode the hardware took with, in Custom, each fan's boost ("Custom (boost 97 / 107)"),
+    // each time it changes.
+    void inForceShown(const QString& summary);
     // The hardware refused `mode` where nothing else would do: the program ends with a box.
     void modeRefused(const QString& mode, const QString& why);
     // The fail-safe put G mode into force, or asked for it, because of `reason`.
@@ -191,6 +196,7 @@ private:
     ModeKeeper _modes;
     FanBoosts _boosts;
     FailSafe _failsafe;
+    InForceReport _report;
     NotificationGate _notifications;
     bool _released = false;
     bool _watchOnly = false;
@@ -198,6 +204,7 @@ private:
     // the fail-safe or a fall-back put into force.
     std::optional<QString> _chosen;
     QString _status;
+    QString _summary;
     std::optional<std::chrono::milliseconds> _lastCycle;
     Reading _lastGpuTemp;
     Reading _lastCpuTemp;

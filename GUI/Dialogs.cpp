@@ -21,6 +21,18 @@ void alert(const QString& title, const QString& message, const QString& message2
     box.exec();
 }
 
+bool confirm(const QString& title, const QString& question, const QString& consequence) {
+    QMessageBox box;
+    box.setWindowIcon(appIcon());
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(title);
+    box.setText(question);
+    box.setInformativeText(consequence);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void errorExit(const QString& message, const QString& message2) {
     std::cout.flush();
     std::fflush(stdout);

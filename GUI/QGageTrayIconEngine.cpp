@@ -1,5 +1,7 @@
 #include "QGageTrayIconEngine.h"
 
+#include "AppColors.h"
+
 #include <QPainter>
 
 QGageTrayIconEngine::QGageTrayIconEngine(std::optional<QGageTrayIcon::LimitPairs> tempColorLimits)
@@ -23,6 +25,12 @@ void QGageTrayIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mod
     painter->save();
     mapDesignOnto(*painter, rect, QGageTrayIcon::_SIZE.width());
     QGageTrayIcon::paint(*painter, _upper, _lower);
+    if (_marked) {
+        const QSize size = QGageTrayIcon::_SIZE;
+        painter->setPen(QPen(QColor(Colors::RED.value()), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+    }
     painter->restore();
 }
 

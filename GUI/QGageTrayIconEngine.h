@@ -12,6 +12,8 @@ public:
 
     // Returns whether the picture changed: a shown number or its colour.
     bool setTemps(Reading upper, Reading lower);
+    // A frame round the picture: the fail-safe is off.
+    void setMarked(bool marked) { _marked = marked; }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override;
     QIconEngine* clone() const override;
@@ -21,4 +23,5 @@ private:
     std::optional<QGageTrayIcon::LimitPairs> _tempColorLimits;
     QGageTrayIcon::Line _upper;
     QGageTrayIcon::Line _lower;
+    bool _marked = false;
 };

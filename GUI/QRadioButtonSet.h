@@ -33,6 +33,9 @@ public:
     void clearChecked();
     // Greys the option out with `why` as its tool tip. Throws std::invalid_argument as setChecked.
     void disableOption(const QString& value, const QString& why);
+    // Whether the option can be chosen, and why not. Throw std::invalid_argument as setChecked.
+    bool optionEnabled(const QString& value) const { return button(value)->isEnabled(); }
+    QString optionToolTip(const QString& value) const { return button(value)->toolTip(); }
     void setOnChange(Callback callback);
 
 private slots:

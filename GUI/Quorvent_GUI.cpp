@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSemaphore>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -28,6 +29,11 @@ const QString CANNOT_CHANGE = "Watch only: this user may not change the thermal 
 const QString NOT_ANSWERED = "the hardware does not answer, so the laptop could not be handed back "
                              "to its firmware; what it has in force is not known";
 
+// The modes as the switch and the tray's menu offer them, in this order.
+const QList<QRadioButtonSet::Option> MODES{{"Balanced", Quorvent_GUI::ThermalMode::Balanced},
+                                           {"G mode", Quorvent_GUI::ThermalMode::G_Mode},
+                                           {"Custom", Quorvent_GUI::ThermalMode::Custom}};
+
 } // namespace
 
 std::chrono::milliseconds Quorvent_GUI::wallClock() {
@@ -37,15 +43,25 @@ std::chrono::milliseconds Quorvent_GUI::wallClock() {
 }
 
 Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
-    : trayPicture(new QGageTrayIconEngine({{GPU_COLOR_LIMITS, CPU_COLOR_LIMITS}})),
-      trayIcon(trayPicture), _clock(clock),
+    : _clock(clock),
       _controller(std::make_unique<ThermalController>(awcc, std::move(clock), settings)),
+      _menus(MODES),
       _loginStart(QCoreApplication::applicationName(), QCoreApplication::applicationFilePath()) {
     setFixedSize(600, 0);
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(appIcon());
-    buildTray();
-    buildWindowMenu();
+    trayPresence =
+        new TrayPresence(*this, _menus.trayMenu(), APP_NAME, {GPU_COLOR_LIMITS, CPU_COLOR_LIMITS});
+    tray = &trayPresence->icon();
+    _notifier = new Notifier(
+        *trayPresence,
+        [this](const QString& line) {
+            _notices->showNotification(line);
+            trayPresence->showNotices(_notices->redLines());
+            showFromTray();
+        },
+        this);
+    connectMenus();
     setObjectName("QMainWindow");
     setWindowTitle(APP_NAME);
 
@@ -57,10 +73,7 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     unitsRow->addWidget(_thermalGPU);
     unitsRow->addWidget(_thermalCPU);
 
-    _modeSwitch = new QRadioButtonSet(nullptr, std::nullopt,
-                                      {{"Balanced", ThermalMode::Balanced},
-                                       {"G mode", ThermalMode::G_Mode},
-                                       {"Custom", ThermalMode::Custom}});
+    _modeSwitch = new QRadioButtonSet(nullptr, std::nullopt, MODES);
     _failsafeCB = new QCheckBox("Fail-safe");
     _failsafeCB->setToolTip(QString::fromUtf8("Switch to G-mode (fans on max) when GPU temp "
                                               "reaches %1°C or CPU reaches %2°C")
@@ -90,9 +103,7 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     _signsOfLife->start();
 
     _modeSwitch->setOnChange([this](const QString& mode) { onModeChange(mode); });
-    connect(_failsafeCB, &QCheckBox::toggled, this, [this](bool on) {
-        request([on](ThermalController& controller) { controller.setFailsafe(on); });
-    });
+    connect(_failsafeCB, &QCheckBox::toggled, this, &Quorvent_GUI::onFailsafeToggled);
     for (const int fanIdx : {AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx}) {
         panelOf(fanIdx)->speedSliderChanged([this] {
             const int gpu = _thermalGPU->getSpeedSlider();
@@ -140,12 +151,12 @@ void Quorvent_GUI::showAnswering(bool answering) {
         return;
     _hardwareAnswers = answering;
     _notices->showAnswering(answering);
-    tray->setToolTip(_notices->toolTip(APP_NAME));
+    trayPresence->showNotices(_notices->redLines());
 }
 
 void Quorvent_GUI::showStatus(const QString& status) {
     _notices->showStatus(status);
-    tray->setToolTip(_notices->toolTip(APP_NAME));
+    trayPresence->showNotices(_notices->redLines());
 }
 
 void Quorvent_GUI::connectController() {
@@ -171,12 +182,14 @@ void Quorvent_GUI::connectController() {
     connect(controller, &ThermalController::modeRefused, this, &Quorvent_GUI::quitOnRefusedMode);
     connect(controller, &ThermalController::hardwareAnswering, this, &Quorvent_GUI::showAnswering);
     connect(controller, &ThermalController::statusShown, this, &Quorvent_GUI::showStatus);
+    connect(controller, &ThermalController::inForceShown, this,
+            [this](const QString& summary) { trayPresence->showInForce(summary); });
     connect(controller, &ThermalController::notification, this, &Quorvent_GUI::notify);
     connect(controller, &ThermalController::failsafeTripped, this, [this](const QString& reason) {
         markInHistory(History::EventKind::Failsafe, "Fail-safe: " + reason);
     });
     connect(controller, &ThermalController::startInLastModeShown, this,
-            [this](bool on) { _startInLastMode->setChecked(on); });
+            [this](bool on) { _menus.startInLastMode->setChecked(on); });
 }
 
 bool Quorvent_GUI::request(std::function<void(ThermalController&)> work) {
@@ -215,9 +228,7 @@ void Quorvent_GUI::showReadings(const ThermalController::Readings& readings) {
         _thermalCPU->setTemp(*readings.cpuTemp);
     if (readings.cpuRpm)
         _thermalCPU->setFanRPM(*readings.cpuRpm);
-    // The tray redraws only when what it shows has changed.
-    if (trayPicture->setTemps(readings.gpuTemp, readings.cpuTemp))
-        tray->setIcon(trayIcon);
+    trayPresence->showTemps(readings.gpuTemp, readings.cpuTemp);
     emit cycleShown();
 }
 
@@ -247,20 +258,52 @@ void Quorvent_GUI::showBoost(int fanIdx, int boost, bool movable, bool curveEdit
 void Quorvent_GUI::onModeChange(const QString& mode) {
     if (_showingMode)
         return;
+    // The user has seen what was told in the window meanwhile.
+    _notices->showNotification({});
     request([mode](ThermalController& controller) { controller.choose(mode); });
+    showModesInMenus();
+}
+
+void Quorvent_GUI::showModesInMenus() {
+    _menus.showModes(*_modeSwitch);
+}
+
+void Quorvent_GUI::onFailsafeToggled(bool on) {
+    if (!on && !_failsafeOffConfirmed) {
+        const bool off =
+            confirm("Fail-safe", "Turn the fail-safe off?",
+                    QString::fromUtf8("Nothing will switch the fans to G mode when the "
+                                      "GPU reaches %1 °C or the CPU %2 °C, or when a "
+                                      "temperature cannot be read.")
+                        .arg(FAILSAFE_GPU_TEMP)
+                        .arg(FAILSAFE_CPU_TEMP));
+        if (!off) {
+            const QSignalBlocker quiet(_failsafeCB);
+            _failsafeCB->setChecked(true);
+            return;
+        }
+        _failsafeOffConfirmed = true;
+    }
+    request([on](ThermalController& controller) { controller.setFailsafe(on); });
+    showFailsafeOn(on);
+}
+
+void Quorvent_GUI::showFailsafeOn(bool on) {
+    trayPresence->showFailsafeOff(!on);
 }
 
 void Quorvent_GUI::watchOnly(const QString& why) {
     _watchOnly = true;
     for (const QString& mode : {ThermalMode::Balanced, ThermalMode::G_Mode, ThermalMode::Custom})
         _modeSwitch->disableOption(mode, CANNOT_CHANGE);
-    _startInLastMode->setEnabled(false);
+    _menus.startInLastMode->setEnabled(false);
     for (ThermalUnitWidget* panel : {_thermalGPU, _thermalCPU})
         panel->setSpeedDisabled(true);
     const QSignalBlocker quiet(_failsafeCB);
     _failsafeCB->setChecked(false);
     _failsafeCB->setEnabled(false);
     _failsafeCB->setToolTip("The fail-safe cannot act: this user may not change the thermal mode");
+    showFailsafeOn(false);
 
     _notices->showWatchOnly(WATCH_ONLY + "\n" + why);
 }
@@ -287,34 +330,38 @@ void Quorvent_GUI::openCurveEditor(int fanIdx) {
     editor->open();
 }
 
-void Quorvent_GUI::buildTray() {
-    _trayMenu = std::make_unique<QMenu>();
-    _trayMenu->addAction("Show", this, &QWidget::showNormal);
-    _trayMenu->addAction("History", this, &Quorvent_GUI::showHistory);
-    _startAtLogin = _trayMenu->addAction("Start at login", this, &Quorvent_GUI::setStartAtLogin);
-    _startAtLogin->setCheckable(true);
-    // Asked only when the menu opens: on Windows it is a call to the Task Scheduler.
-    connect(_trayMenu.get(), &QMenu::aboutToShow, this,
-            [this] { _startAtLogin->setChecked(_loginStart.isOn()); });
-    _startInLastMode = _trayMenu->addAction("Start in the last mode", this, [this](bool on) {
-        request([on](ThermalController& controller) { controller.setStartInLastMode(on); });
-    });
-    _startInLastMode->setCheckable(true);
-    _trayMenu->addSeparator();
-    _trayMenu->addAction("Exit", this, &QWidget::close);
-    tray = new QSystemTrayIcon(trayIcon, this);
-    tray->setContextMenu(_trayMenu.get());
-    tray->show();
-    connect(tray, &QSystemTrayIcon::activated, this, &Quorvent_GUI::onTrayIconActivated);
-}
-
-void Quorvent_GUI::buildWindowMenu() {
-    _windowMenu = std::make_unique<QMenu>();
-    _windowMenu->setObjectName("windowMenu");
-    _windowMenu->addAction("History", this, &Quorvent_GUI::showHistory);
-    _windowMenu->addAction("About", this, [] {
+void Quorvent_GUI::connectMenus() {
+    connect(_menus.show, &QAction::triggered, this, &Quorvent_GUI::showFromTray);
+    connect(_menus.history, &QAction::triggered, this, &Quorvent_GUI::showHistory);
+    connect(_menus.about, &QAction::triggered, this, [] {
         alert("About", APP_NAME + " v" + APP_VERSION, APP_DESCRIPTION + "\n" + APP_URL);
     });
+    connect(_menus.startAtLogin, &QAction::triggered, this, &Quorvent_GUI::setStartAtLogin);
+    connect(_menus.startInLastMode, &QAction::triggered, this, [this](bool on) {
+        request([on](ThermalController& controller) { controller.setStartInLastMode(on); });
+    });
+    connect(_menus.exit, &QAction::triggered, this, &QWidget::close);
+    connect(&_menus, &AppMenus::modeChosen, this, &Quorvent_GUI::onModeChange);
+    // Asked only when a menu opens: on Windows it is a call to the Task Scheduler.
+    for (QMenu* menu : {&_menus.windowMenu(), &_menus.trayMenu()}) {
+        connect(menu, &QMenu::aboutToShow, this,
+                [this] { _menus.startAtLogin->setChecked(_loginStart.isOn()); });
+    }
+    connect(&_menus.trayMenu(), &QMenu::aboutToShow, this, &Quorvent_GUI::showModesInMenus);
+    connect(trayPresence, &TrayPresence::toggleWindow, this, &Quorvent_GUI::toggleFromTray);
+    connect(trayPresence, &TrayPresence::restoreWindow, this, &Quorvent_GUI::showFromTray);
+    // The menu key, and Shift+F10 where there is none, open the window's menu as a right click.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
+            const QWidget* at = focusWidget() ? focusWidget() : this;
+            openWindowMenu(at->mapToGlobal(at->rect().center()));
+        });
+    }
+}
+
+void Quorvent_GUI::openWindowMenu(const QPoint& where) {
+    _menus.windowMenu().popup(where);
 }
 
 void Quorvent_GUI::showHistory() {
@@ -337,7 +384,7 @@ void Quorvent_GUI::setStartAtLogin(bool on) {
     QString why;
     if (_loginStart.setOn(on, &why))
         return;
-    _startAtLogin->setChecked(!on);
+    _menus.startAtLogin->setChecked(!on);
     alert("Start at login",
           on ? "Quorvent could not be set to start at login."
              : "Quorvent could not be kept from starting at login.",
@@ -345,19 +392,21 @@ void Quorvent_GUI::setStartAtLogin(bool on) {
 }
 
 void Quorvent_GUI::notify(const QString& title, const QString& text) {
-    tray->showMessage(title, text, QSystemTrayIcon::Warning);
+    _notifier->notify(title, text);
     emit notified(title, text);
-}
-
-void Quorvent_GUI::onTrayIconActivated(QSystemTrayIcon::ActivationReason trigger) {
-    if (trigger == QSystemTrayIcon::DoubleClick)
-        showFromTray();
 }
 
 void Quorvent_GUI::showFromTray() {
     showNormal();
     raise();
     activateWindow();
+}
+
+void Quorvent_GUI::toggleFromTray() {
+    if (isVisible() && !isMinimized())
+        hide();
+    else
+        showFromTray();
 }
 
 void Quorvent_GUI::updateOutput() {
@@ -426,7 +475,7 @@ void Quorvent_GUI::changeEvent(QEvent* event) {
 
 void Quorvent_GUI::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
-        _windowMenu->popup(event->globalPosition().toPoint());
+        openWindowMenu(event->globalPosition().toPoint());
         return;
     }
     QWidget::mouseReleaseEvent(event);

@@ -1,22 +1,23 @@
 #pragma once
 
 #include "AWCCThermal.h"
+#include "AppMenus.h"
 #include "FanCurveEditor.h"
 #include "FanSetup.h"
 #include "History.h"
 #include "HistoryWindow.h"
 #include "LoginStart.h"
-#include "QGageTrayIconEngine.h"
+#include "Notifier.h"
 #include "QRadioButtonSet.h"
 #include "ThermalController.h"
 #include "ThermalUnitWidget.h"
+#include "TrayPresence.h"
 #include "WindowNotices.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMenu>
 #include <QPointer>
 #include <QSettings>
 #include <QString>
@@ -84,6 +85,8 @@ public:
     void reapplySettings();
     // Brings the window back from the tray or from behind other windows.
     void showFromTray();
+    // Sends the window to the tray, or brings it back from there.
+    void toggleFromTray();
     // Opens the last hour's history, or brings it to the front.
     void showHistory();
     // Stops the reading cycle and the hardware's thread, waiting at most ANSWER_WAIT: false when
@@ -98,9 +101,8 @@ public:
     // Says in the window why its settings cannot be kept or read, the latest reason only.
     void showSettingsTrouble(const QString& text);
 
-    // The tray's one icon, whose picture is drawn on demand from the latest temperatures.
-    QGageTrayIconEngine* trayPicture;
-    QIcon trayIcon;
+    // The program in the tray, and its icon there.
+    TrayPresence* trayPresence;
     QSystemTrayIcon* tray;
 
 signals:
@@ -115,19 +117,23 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void buildTray();
-    void buildWindowMenu();
+    void connectMenus();
+    void openWindowMenu(const QPoint& where);
     void markInHistory(History::EventKind kind, const QString& text);
     void setStartAtLogin(bool on);
     void notify(const QString& title, const QString& text);
     void connectController();
-    void onTrayIconActivated(QSystemTrayIcon::ActivationReason trigger);
+    // The fail-safe's box was toggled: turning it off is confirmed once a run.
+    void onFailsafeToggled(bool on);
+    void showFailsafeOn(bool on);
     // Runs `work` on the hardware's thread and waits for it, then shows what it told meanwhile:
     // whether it was taken in time.
     bool request(std::function<void(ThermalController&)> work);
     void onModeChange(const QString& mode);
     void showReadings(const ThermalController::Readings& readings);
     void showMode(const QString& mode);
+    // The tray's menu shows the modes as the switch does.
+    void showModesInMenus();
     void showBoost(int fanIdx, int boost, bool movable, bool curveEditable);
     // Greys out every control and says why, and how this user would get control.
     void watchOnly(const QString& why);
@@ -146,15 +152,15 @@ private:
     std::unique_ptr<ThermalController> _controller;
     History _history;
     QPointer<HistoryWindow> _historyWindow;
-    std::unique_ptr<QMenu> _windowMenu;
-    std::unique_ptr<QMenu> _trayMenu;
-    QAction* _startAtLogin;
-    QAction* _startInLastMode;
+    AppMenus _menus;
     LoginStart _loginStart;
+    Notifier* _notifier;
     ThermalUnitWidget* _thermalGPU;
     ThermalUnitWidget* _thermalCPU;
     QRadioButtonSet* _modeSwitch;
     QCheckBox* _failsafeCB;
+    // Turning the fail-safe off was confirmed once this run.
+    bool _failsafeOffConfirmed = false;
     QBoxLayout* _column;
     // Set while the switch shows a mode the controller has put into force itself.
     bool _showingMode = false;

@@ -6,7 +6,8 @@
 
 WindowNotices::WindowNotices(QWidget& window, QBoxLayout& column, const QString& noAnswer)
     : _window(window), _column(column), _noAnswer(addRedLine("noAnswerNotice", noAnswer)),
-      _status(addRedLine("statusNotice", {})) {}
+      _status(addRedLine("statusNotice", {})), _notification(addRedLine("notificationNotice", {})) {
+}
 
 QLabel* WindowNotices::addRedLine(const QString& objectName, const QString& text) {
     auto* line = new QLabel(text);
@@ -25,6 +26,11 @@ void WindowNotices::showAnswering(bool answering) {
 void WindowNotices::showStatus(const QString& status) {
     _status->setText(status);
     _status->setVisible(!status.isEmpty());
+}
+
+void WindowNotices::showNotification(const QString& line) {
+    _notification->setText(line);
+    _notification->setVisible(!line.isEmpty());
 }
 
 void WindowNotices::showWatchOnly(const QString& text) {
@@ -54,11 +60,11 @@ void WindowNotices::showCopyable(const QString& objectName, const QString& text)
         line->heightForWidth(_window.width() - margins.left() - margins.right()));
 }
 
-QString WindowNotices::toolTip(const QString& title) const {
-    QStringList lines{title};
-    if (!_noAnswer->isHidden())
-        lines << _noAnswer->text();
-    if (!_status->text().isEmpty())
-        lines << _status->text();
-    return lines.join('\n');
+QStringList WindowNotices::redLines() const {
+    QStringList lines;
+    for (const QLabel* line : {_noAnswer, _status, _notification}) {
+        if (!line->isHidden())
+            lines << line->text();
+    }
+    return lines;
 }

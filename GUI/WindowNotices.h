@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 // The lines at the foot of the window that say what its panels and mode switch cannot: in red,
@@ -17,11 +18,13 @@ public:
     void showAnswering(bool answering);
     // Empty hides it.
     void showStatus(const QString& status);
+    // A notification the desktop could not show; empty hides it.
+    void showNotification(const QString& line);
     void showWatchOnly(const QString& text);
     // The latest reason only.
     void showSettingsTrouble(const QString& text);
-    // `title` with the red lines shown under it.
-    QString toolTip(const QString& title) const;
+    // The red lines shown, for the tray's tool tip.
+    QStringList redLines() const;
 
 private:
     QLabel* addRedLine(const QString& objectName, const QString& text);
@@ -32,4 +35,5 @@ private:
     QBoxLayout& _column;
     QLabel* _noAnswer;
     QLabel* _status;
+    QLabel* _notification;
 };

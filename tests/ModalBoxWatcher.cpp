@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QTest>
 
-ModalBoxWatcher::ModalBoxWatcher() {
+ModalBoxWatcher::ModalBoxWatcher(QMessageBox::StandardButton answer) : _answer(answer) {
     connect(&_poll, &QTimer::timeout, this, &ModalBoxWatcher::closeOpenBox);
     _poll.start(10);
 }
@@ -17,5 +17,5 @@ void ModalBoxWatcher::closeOpenBox() {
     seen = SeenBox{box->windowTitle(),          box->text(),
                    box->informativeText(),      box->icon(),
                    !box->windowIcon().isNull(), static_cast<int>(box->buttons().size())};
-    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QTest::mouseClick(box->button(_answer), Qt::LeftButton);
 }

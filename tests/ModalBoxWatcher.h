@@ -7,8 +7,8 @@
 
 #include <optional>
 
-// Waits for the next modal message box, records what it shows and closes it with a click on Ok,
-// as the user would.
+// Waits for the next modal message box, records what it shows and closes it with a click on
+// `answer` (Ok unless told), as the user would.
 class ModalBoxWatcher : public QObject {
 public:
     struct SeenBox {
@@ -20,12 +20,13 @@ public:
         int buttonCount;
     };
 
-    ModalBoxWatcher();
+    explicit ModalBoxWatcher(QMessageBox::StandardButton answer = QMessageBox::Ok);
 
     std::optional<SeenBox> seen;
 
 private:
     void closeOpenBox();
 
+    QMessageBox::StandardButton _answer;
     QTimer _poll;
 };

@@ -7,6 +7,7 @@
 #include "SimulatedG15.h"
 #include "StdoutCapture.h"
 #include "VendorRequests.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,99 +36,10 @@
 
 namespace {
 
-using Call = ScriptedWmiInstance::Call;
-
-using namespace VendorRequests;
+using namespace WindowFixture;
 
 const std::vector<Call> ONE_READING{
     {INFO, CURRENT_MODE}, {INFO, GPU_TEMP}, {INFO, GPU_RPM}, {INFO, CPU_TEMP}, {INFO, CPU_RPM}};
-
-// The laptop as the window sees it: fan 50 (CPU, sensor 1) and fan 51 (GPU, sensor 6) behind the
-// real facade and wrapper, with only the WMI instance scripted.
-struct Laptop {
-    Laptop(Reading gpuTemp = 60, Reading cpuTemp = 70) : instance(new ScriptedWmiInstance) {
-        instance->addFan(50, {1});
-        instance->addFan(51, {6});
-        instance->setRpm(50, 2300);
-        instance->setRpm(51, 2100);
-        instance->acceptAllControl();
-        setTemps(gpuTemp, cpuTemp);
-        thermal = std::make_unique<AWCCThermal>(
-            std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(instance)));
-        instance->clearCalls();
-    }
-
-    void setTemps(Reading gpuTemp, Reading cpuTemp) {
-        instance->answer(INFO, GPU_TEMP, {gpuTemp.value_or(0xFFFFFFFF)});
-        instance->answer(INFO, CPU_TEMP, {cpuTemp.value_or(0xFFFFFFFF)});
-    }
-
-    std::vector<Call> controlCalls() const {
-        std::vector<Call> control;
-        for (const Call& call : instance->callsSoFar()) {
-            if (call.method == CONTROL)
-                control.push_back(call);
-        }
-        return control;
-    }
-
-    int readingCycles() const {
-        return static_cast<int>(std::ranges::count(instance->callsSoFar(), Call{INFO, GPU_TEMP}));
-    }
-
-    ScriptedWmiInstance* instance; // owned through the facade
-    std::unique_ptr<AWCCThermal> thermal;
-};
-
-// Settings of the window's own, in a file that goes with the test.
-struct Settings {
-    Settings()
-        : settings(std::make_unique<QSettings>(folder.filePath("quorvent.conf"),
-                                               QSettings::IniFormat)) {}
-
-    QTemporaryDir folder;
-    std::unique_ptr<QSettings> settings;
-};
-
-// The window over a laptop, with what it writes to standard output from its construction on.
-struct App {
-    explicit App(Laptop& laptop, Quorvent_GUI::Clock clock = Quorvent_GUI::wallClock,
-                 QSettings* settings = nullptr)
-        : laptop(laptop), window(std::make_unique<Quorvent_GUI>(*laptop.thermal, clock, settings)) {
-    }
-
-    QString log() const { return QString::fromStdString(capture.text()); }
-    QString checkedMode() { return *window->findChild<QRadioButtonSet*>()->getChecked(); }
-    QRadioButton* modeButton(const QString& text) {
-        for (QRadioButton* button : window->findChildren<QRadioButton*>()) {
-            if (button->text() == text)
-                return button;
-        }
-        return nullptr;
-    }
-    ThermalUnitWidget* panel(int index) {
-        return window->findChildren<ThermalUnitWidget*>().at(index);
-    }
-    QSlider* slider(int panelIndex) { return panel(panelIndex)->findChild<QSlider*>(); }
-    QStringList labels() {
-        QStringList texts;
-        for (const QLabel* label : window->findChildren<QLabel*>())
-            texts << label->text();
-        return texts;
-    }
-    // Waits for the reading timer to run `cycles` more times, and for the window to show them.
-    void waitForCycles(int cycles) {
-        QSignalSpy shown(window.get(), &Quorvent_GUI::cycleShown);
-        QTRY_VERIFY_WITH_TIMEOUT(shown.count() >= cycles, 10000);
-    }
-
-    Laptop& laptop;
-    StdoutCapture capture;
-    std::unique_ptr<Quorvent_GUI> window;
-};
-
-constexpr int GPU = 0;
-constexpr int CPU = 1;
 
 // The colour of the most opaque pixel in the rows from `top` to `bottom`.
 QColor inkColor(const QImage& image, int top, int bottom) {
@@ -278,7 +190,7 @@ void TestQuorvent_GUI::panelsAndTrayColourEachTemperatureByItsOwnLimits() {
     QVERIFY2(isColor(filledColor(GPU), *gpuColor), qPrintable(named(filledColor(GPU))));
     QVERIFY2(isColor(filledColor(CPU), *cpuColor), qPrintable(named(filledColor(CPU))));
 
-    const QImage tray = app.window->trayIcon.pixmap(16, 16).toImage();
+    const QImage tray = app.window->trayPresence->picture().pixmap(16, 16).toImage();
     QVERIFY2(isColor(inkColor(tray, 0, 7), *gpuColor), qPrintable(named(inkColor(tray, 0, 7))));
     QVERIFY2(isColor(inkColor(tray, 8, 15), *cpuColor), qPrintable(named(inkColor(tray, 8, 15))));
 }
@@ -318,7 +230,7 @@ void TestQuorvent_GUI::readingsReachThePanelsAndTheTray() {
     Laptop laptop(64, 70);
     laptop.instance->setRpm(51, 9000);
     App app(laptop);
-    const QImage before = app.window->trayIcon.pixmap(16, 16).toImage();
+    const QImage before = app.window->trayPresence->picture().pixmap(16, 16).toImage();
 
     QCOMPARE(app.panel(GPU)->findChild<QLabel*>()->text(), "GPU");
     QVERIFY(app.labels().contains(QString::fromUtf8("64 °C")));
@@ -334,7 +246,7 @@ void TestQuorvent_GUI::readingsReachThePanelsAndTheTray() {
     QVERIFY(app.labels().contains(QString::fromUtf8("95 °C"))); // clamped, never wrapped
     QVERIFY(app.labels().contains(QString::fromUtf8("70 °C"))); // a missing reading keeps the last
     QVERIFY(app.labels().contains("2300 RPM"));
-    QVERIFY(app.window->trayIcon.pixmap(16, 16).toImage() != before);
+    QVERIFY(app.window->trayPresence->picture().pixmap(16, 16).toImage() != before);
 }
 
 void TestQuorvent_GUI::failsafeTripsOnTheFirstReading_data() {
@@ -410,8 +322,11 @@ void TestQuorvent_GUI::refusedFailsafeGModeRaisesTheBoostsAndAsksAgain() {
     // The switch shows what the hardware took, the status line why the fans are at 120.
     QCOMPARE(app.checkedMode(), "Custom");
     const auto* status = app.window->findChild<QLabel*>("statusNotice");
-    QCOMPARE(status->text(), "G mode cannot be set: the fans' boosts are at 120 instead.");
-    QVERIFY(app.window->tray->toolTip().endsWith(status->text()));
+    QVERIFY2(status->text().endsWith(
+                 "G mode cannot be set: the fans' boosts are at 120 instead (choosing a mode "
+                 "ends it)."),
+             qPrintable(status->text()));
+    QVERIFY(app.window->tray->toolTip().contains(status->text()));
     QCOMPARE(app.slider(GPU)->value(), 120);
     QVERIFY(!app.slider(CPU)->isEnabled());
 
@@ -427,7 +342,10 @@ void TestQuorvent_GUI::refusedFailsafeGModeRaisesTheBoostsAndAsksAgain() {
     QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, G_MODE}}));
     QVERIFY(app.log().endsWith("Set mode G_Mode: ok\n"));
     QCOMPARE(app.checkedMode(), "G_Mode");
-    QVERIFY(status->text().isEmpty());
+    // What the fail-safe holds, and why, until the user chooses a mode.
+    QVERIFY2(status->text().startsWith(QString::fromUtf8("Fail-safe: GPU reached 90 °C at ")) &&
+                 status->text().endsWith(QString::fromUtf8(" — G mode (choosing a mode ends it)")),
+             qPrintable(status->text()));
 }
 
 #ifdef Q_OS_UNIX
@@ -499,8 +417,10 @@ void TestQuorvent_GUI::uncheckedFailsafeNeverTrips() {
     Laptop laptop;
     App app(laptop);
     app.window->show();
+    ModalBoxWatcher confirmation(QMessageBox::Yes);
     QTest::mouseClick(app.window->findChild<QCheckBox*>(), Qt::LeftButton);
     QVERIFY(!app.window->findChild<QCheckBox*>()->isChecked());
+    QVERIFY(confirmation.seen);
 
     laptop.setTemps(std::nullopt, 120);
     app.waitForCycles(2);
@@ -773,9 +693,10 @@ void TestQuorvent_GUI::rightClickOffersHistoryAndAbout() {
     QStringList entries;
     for (const QAction* action : menu->actions())
         entries << action->text();
-    QCOMPARE(entries, (QStringList{"History", "About"}));
+    QCOMPARE(entries,
+             (QStringList{"History", "About", "", "Start at login", "Start in the last mode"}));
     QVERIFY(!watcher.seen);
-    menu->actions().last()->trigger();
+    menu->actions().at(1)->trigger();
     menu->close();
 
     QVERIFY(watcher.seen);
@@ -794,15 +715,21 @@ void TestQuorvent_GUI::trayRestoresAndExits() {
     QStringList texts;
     for (const QAction* action : menu)
         texts << action->text();
-    QCOMPARE(texts,
-             (QStringList{"Show", "History", "Start at login", "Start in the last mode", "Exit"}));
-    QVERIFY(menu[2]->isCheckable() && !menu[2]->isChecked());
-    QVERIFY(menu[3]->isCheckable() && !menu[3]->isChecked());
+    QCOMPARE(texts, (QStringList{"Show", "History", "Balanced", "G mode", "Custom",
+                                 "Start at login", "Start in the last mode", "Exit"}));
+    QVERIFY(menu[5]->isCheckable() && !menu[5]->isChecked());
+    QVERIFY(menu[6]->isCheckable() && !menu[6]->isChecked());
 
+    // A single click sends the window to the tray and brings it back; a double click restores it
+    // whatever it was.
+    emit app.window->tray->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(app.window->isVisible());
     emit app.window->tray->activated(QSystemTrayIcon::Trigger);
     QVERIFY(!app.window->isVisible());
-    emit app.window->tray->activated(QSystemTrayIcon::DoubleClick);
-    QVERIFY(app.window->isVisible());
+    for (int click = 0; click < 2; ++click) {
+        emit app.window->tray->activated(QSystemTrayIcon::DoubleClick);
+        QVERIFY(app.window->isVisible());
+    }
     app.window->hide();
     menu[0]->trigger();
     QVERIFY(app.window->isVisible());
@@ -911,7 +838,7 @@ void TestQuorvent_GUI::aReadingThatHangsCountsAsMissing() {
                              30000);
     QVERIFY(app.log().contains("The hardware does not answer within 2000 ms"));
     QTRY_VERIFY(notice->isVisible());
-    QVERIFY(app.window->tray->toolTip().endsWith(Quorvent_GUI::NO_ANSWER));
+    QVERIFY(app.window->tray->toolTip().contains(Quorvent_GUI::NO_ANSWER));
     QCOMPARE(app.checkedMode(), "G_Mode");
     QTRY_COMPARE(notified.count(), 2);
     QStringList titles;
@@ -924,7 +851,7 @@ void TestQuorvent_GUI::aReadingThatHangsCountsAsMissing() {
     laptop.instance->letGo();
     QTRY_VERIFY_WITH_TIMEOUT(app.log().contains("The hardware answers again\n"), 30000);
     QTRY_VERIFY(!notice->isVisible());
-    QCOMPARE(app.window->tray->toolTip(), Quorvent_GUI::APP_NAME);
+    QVERIFY(!app.window->tray->toolTip().contains(Quorvent_GUI::NO_ANSWER));
 }
 
 // Where the vendor's instance is one thing, a request that hangs holds it: the next ones fail at

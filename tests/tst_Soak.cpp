@@ -4,6 +4,7 @@
 // sliders and switching the fail-safe. After every cycle the fail-safe must have acted in that
 // same cycle, the hardware must be in the mode the window shows, and no boost may have reached
 // the fans outside Custom; the run must end in Balanced.
+#include "ModalBoxWatcher.h"
 #include "Quorvent_GUI.h"
 #include "SimulatedG15.h"
 #include "WmiError.h"
@@ -113,6 +114,8 @@ void TestSoak::dayAndMoreOfHeatFailuresSleepsAndUserActions() {
     const QList<QRadioButton*> modeButtons = window.findChildren<QRadioButton*>();
     const QList<QSlider*> sliders = window.findChildren<QSlider*>();
     auto* failsafe = window.findChild<QCheckBox*>();
+    // Turning the fail-safe off is confirmed once a run.
+    ModalBoxWatcher confirmation(QMessageBox::Yes);
     const long rssAtStart = residentKilobytes();
 
     for (int cycle = 0; cycle < SOAK_CYCLES; ++cycle) {
