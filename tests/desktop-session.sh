@@ -4,7 +4,8 @@
 # display itself, so desktops started at the same time (parallel tests, two test runs) never share
 # one. The command starts only once the window manager and the tray answer; if they do not, they
 # are started again, twice at most, and then the script says why and fails. Everything started
-# here is stopped when the command ends; the command's exit status is the script's.
+# here is stopped when the command ends; the command's exit status is the script's. With
+# QUORVENT_DESKTOP_TRAY=none the desktop has no system tray, as some desktops have none.
 set -euo pipefail
 patience=120
 
@@ -33,28 +34,42 @@ unset XAUTHORITY
 desktop_log=$(mktemp)
 trap 'kill "${started[@]}" 2>/dev/null || true; rm -f "$display_file" "$desktop_log"' EXIT
 
+with_tray=true
+[[ ${QUORVENT_DESKTOP_TRAY:-trayer} != none ]] || with_tray=false
+
+# Whether the window manager and the tray (if there is to be one) answer.
+desktop_answers() {
+    wmctrl -m >/dev/null 2>&1 || return 1
+    [[ $with_tray == false ]] || xdotool search --onlyvisible --class trayer >/dev/null 2>&1
+}
+
 # Starts the window manager and the tray, and waits up to $1 seconds for both to answer.
 desktop_comes_up() {
-    local until=$((SECONDS + $1)) openbox trayer
+    local until=$((SECONDS + $1)) openbox trayer=
     openbox >>"$desktop_log" 2>&1 &
     openbox=$!
-    trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 \
-        --SetDockType true >>"$desktop_log" 2>&1 &
-    trayer=$!
-    started+=("$openbox" "$trayer")
-    until wmctrl -m >/dev/null 2>&1 && xdotool search --onlyvisible --class trayer >/dev/null 2>&1
-    do
+    started+=("$openbox")
+    if [[ $with_tray == true ]]; then
+        trayer --edge bottom --align right --widthtype pixel --width 120 --height 24 \
+            --SetDockType true >>"$desktop_log" 2>&1 &
+        trayer=$!
+        started+=("$trayer")
+    fi
+    until desktop_answers; do
         kill -0 "$openbox" 2>/dev/null || { echo "openbox ended on $DISPLAY" >>"$desktop_log"; break; }
-        kill -0 "$trayer" 2>/dev/null || { echo "trayer ended on $DISPLAY" >>"$desktop_log"; break; }
+        if [[ -n $trayer ]] && ! kill -0 "$trayer" 2>/dev/null; then
+            echo "trayer ended on $DISPLAY" >>"$desktop_log"
+            break
+        fi
         if ((SECONDS >= until)); then
             echo "no answer within $1 s on $DISPLAY" >>"$desktop_log"
             break
         fi
         sleep 0.1
     done
-    wmctrl -m >/dev/null 2>&1 && xdotool search --onlyvisible --class trayer >/dev/null 2>&1 && return
-    kill "$openbox" "$trayer" 2>/dev/null || true
-    wait "$openbox" "$trayer" 2>/dev/null || true
+    desktop_answers && return
+    kill "$openbox" $trayer 2>/dev/null || true
+    wait "$openbox" $trayer 2>/dev/null || true
     return 1
 }
 
