@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's pictures on a virtual desktop and writes them to docs/: the widgets and the
 # history window, the demo's window driven as a person would, in each mode, with a fan's curve
-# editor and the tray menu, and after the
+# editor, the tray's tool tip and menu, and after the
 # fail-safe has tripped, and the Linux program over a fake tree of the alienware-wmi driver's
 # files, with its log, without G mode to trip to, and as a user who may only watch.
 set -euo pipefail
@@ -63,6 +63,12 @@ editor=$(xdotool search --sync --name "^GPU fan curve\$" | head -1)
 shoot "$editor" curve-editor.png
 type_into "$editor" Escape
 tray_icon=$(another_window "$window")
+# Resting on the icon: its tool tip.
+xdotool mousemove --window "$tray_icon" 8 8
+tool_tip=$(another_window "$window" "$tray_icon")
+sleep 1.5
+import -window "$tool_tip" "$docs/tray-tool-tip.png"
+xdotool mousemove --window "$window" 300 40
 xdotool mousemove --window "$tray_icon" 8 8 click 3
 menu=$(another_window "$window" "$tray_icon")
 sleep 1.5
