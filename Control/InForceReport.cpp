@@ -11,6 +11,7 @@ const QString MODE_NOT_KNOWN =
 const QString MAX_NOT_TAKEN =
     "G mode cannot be set, and the fans' boosts could not all be raised to 120.";
 const QString WAY_BACK = " (choosing a mode ends it)";
+const QString SET_OUTSIDE = " (set outside Quorvent)";
 
 } // namespace
 
@@ -23,6 +24,9 @@ QString InForceReport::status() const {
         return failsafeLine();
     if (!_watchOnly && !_modes.lastTaken())
         return MODE_NOT_KNOWN;
+    // None of the switch's modes is checked: the line says which is in force.
+    if (_modes.firmwareOwn())
+        return *_modes.firmwareOwn() + SET_OUTSIDE;
     return {};
 }
 
@@ -44,6 +48,8 @@ QString InForceReport::summary() const {
     const std::optional<QString>& taken = _modes.lastTaken();
     if (!taken)
         return "mode not known";
+    if (_modes.firmwareOwn())
+        return *_modes.firmwareOwn() + SET_OUTSIDE;
     if (*taken != ThermalMode::Custom)
         return ModeKeeper::shownName(*taken);
     return "Custom (boost " + _boosts.lastTaken().replace('/', " / ") + ")";

@@ -40,6 +40,9 @@ bool ModeKeeper::apply(const QString& mode) {
     if (!taken && !why.isEmpty())
         _failures.insert(mode, why);
     _inForce = ok ? std::optional(mode) : std::nullopt;
+    _firmwareOwn.reset();
+    _firmwareOwnCode.reset();
+    _confirmed = false;
     // A request that did not come back may yet have been carried out.
     if (ok || (hardwareMode && _link.lastTimedOut()))
         _lastTaken = _inForce;
@@ -66,18 +69,50 @@ std::optional<AWCCThermal::Mode> ModeKeeper::hardwareModeInForce() const {
     return _inForce ? thermalModeFromName(_inForce->toStdString()) : std::nullopt;
 }
 
-std::optional<QString> ModeKeeper::changedOutside() {
+std::optional<ModeKeeper::OutsideChange> ModeKeeper::readBack(std::chrono::milliseconds now) {
     const std::optional<AWCCThermal::Mode> inForce = hardwareModeInForce();
-    if (!inForce || !_firmwareModeReadable)
+    const std::optional<int> expected =
+        inForce ? std::optional(static_cast<int>(*inForce)) : _firmwareOwnCode;
+    if (!expected || (_notReadUntil && now < *_notReadUntil))
         return std::nullopt;
+    _notReadUntil.reset();
     const std::optional<int> firmware = firmwareModeCode();
-    if (!firmware || *firmware == static_cast<int>(*inForce))
+    if (!firmware)
         return std::nullopt;
-    return _link.modeName(*firmware);
+    if (*firmware == *expected) {
+        _confirmed = true;
+        return std::nullopt;
+    }
+    const QString name = _link.modeName(*firmware);
+    if (!_confirmed) {
+        // Otherwise the mode would be taken up, or sent, every second.
+        _notReadUntil = now + NOT_FOLLOWED_FOR;
+        logLine(QString("The firmware reports %1 right after taking %2: its mode is not followed "
+                        "for %3 minutes")
+                    .arg(name, _inForce ? *_inForce : _firmwareOwn.value_or(QString()))
+                    .arg(NOT_FOLLOWED_FOR.count()));
+        return std::nullopt;
+    }
+    const std::string_view own = thermalModeName(static_cast<AWCCThermal::Mode>(*firmware));
+    return OutsideChange{*firmware, name,
+                         own.empty() ? std::nullopt : std::optional(QString::fromUtf8(own))};
 }
 
-void ModeKeeper::checkPutBack() {
-    const std::optional<AWCCThermal::Mode> inForce = hardwareModeInForce();
-    if (inForce && firmwareModeCode() != static_cast<int>(*inForce))
-        _firmwareModeReadable = false;
+void ModeKeeper::takeUp(const OutsideChange& change) {
+    _confirmed = true;
+    if (change.mode) {
+        _wanted = _inForce = _lastTaken = change.mode;
+        _firmwareOwn.reset();
+        _firmwareOwnCode.reset();
+        show(*change.mode);
+        return;
+    }
+    QString named = change.name;
+    named[0] = named[0].toUpper();
+    // Nothing of the program's own is wanted: the firmware's mode stays as the owner set it.
+    _wanted.reset();
+    _inForce.reset();
+    _lastTaken = _firmwareOwn = named;
+    _firmwareOwnCode = change.code;
+    show(QString());
 }

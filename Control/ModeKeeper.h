@@ -6,11 +6,13 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // The thermal mode: the one wanted (chosen, or the fail-safe's), the one the hardware last took,
 // and what the window shows of it, which is only ever what the hardware took, or none where that
-// is not known. It also reads back the firmware's mode, which another program may change.
+// is not known. It also reads back the firmware's mode, which another program, the desktop's power
+// menu or the laptop's G key may change, and takes such a change up as the one in force.
 class ModeKeeper : public QObject {
     Q_OBJECT
 
@@ -42,16 +44,34 @@ public:
     bool apply(const QString& mode);
     // Why the hardware layer failed on a mode, for the box that ends the program.
     QString failureOf(const QString& mode) const { return _failures.value(mode); }
-    // After a sleep the firmware may have dropped the mode: it is put into force again.
-    void forget() { _inForce.reset(); }
+    // After a sleep the firmware may have dropped the mode: it is put into force again, and its
+    // mode is read back again.
+    void forget() {
+        _inForce.reset();
+        _notReadUntil.reset();
+    }
 
     // Shows the firmware's own mode, whoever set it: for a window that only watches.
     void showFirmwareMode();
-    // The firmware's mode by name where another program has changed it from the one in force.
-    std::optional<QString> changedOutside();
-    // After the mode was put back: a firmware that still names another is not believed again,
-    // or the mode would be sent every second.
-    void checkPutBack();
+
+    // A mode set outside the program.
+    struct OutsideChange {
+        int code;
+        // As the firmware names it ("G_Mode", "quiet").
+        QString name;
+        // One of the three modes, or none for one of the firmware's own.
+        std::optional<QString> mode;
+    };
+    // How long the firmware's mode goes unread after it named another right after taking one.
+    static constexpr std::chrono::minutes NOT_FOLLOWED_FOR{10};
+    // Reads the firmware's mode back: what another program has set since the mode in force was
+    // taken. A firmware that names another mode right after taking one is not believed: that is
+    // logged, and its mode goes unread until NOT_FOLLOWED_FOR has passed from `now`, or a sleep.
+    std::optional<OutsideChange> readBack(std::chrono::milliseconds now);
+    // Takes a mode set outside the program as the one wanted and in force, without sending it.
+    void takeUp(const OutsideChange& change);
+    // The firmware's own mode as set outside ("Quiet"), while it is in force.
+    const std::optional<QString>& firmwareOwn() const { return _firmwareOwn; }
 
 signals:
     // What the switch shows: a mode the hardware took, or empty for none of the three (the
@@ -69,5 +89,10 @@ private:
     std::optional<QString> _lastTaken;
     std::optional<QString> _shown;
     QMap<QString, QString> _failures;
-    bool _firmwareModeReadable = true;
+    // The firmware's own mode set outside, and its code, while in force.
+    std::optional<QString> _firmwareOwn;
+    std::optional<int> _firmwareOwnCode;
+    // Whether the firmware has named the mode in force since it was set.
+    bool _confirmed = false;
+    std::optional<std::chrono::milliseconds> _notReadUntil;
 };

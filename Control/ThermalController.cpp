@@ -41,6 +41,7 @@ void ThermalController::noticeAnswer(bool answered) {
 void ThermalController::start() {
     _cycle = std::make_unique<QPeriodic>(this, CYCLE_MS, [this] { runCycle(); });
     _boosts.load();
+    loadKeepMyMode();
     offerModes();
     const auto denied =
         _link
@@ -86,6 +87,23 @@ void ThermalController::startIn(const QString& mode) {
 void ThermalController::setStartInLastMode(bool on) {
     if (_settings)
         _settings->setValue(START_IN_LAST_MODE_KEY, on ? "true" : "false");
+}
+
+void ThermalController::setKeepMyMode(bool on) {
+    _keepMyMode = on;
+    if (_settings)
+        _settings->setValue(KEEP_MY_MODE_KEY, on ? "true" : "false");
+}
+
+void ThermalController::loadKeepMyMode() {
+    if (!_settings)
+        return;
+    const QString keep = _settings->value(KEEP_MY_MODE_KEY, "false").toString();
+    if (keep != "true" && keep != "false")
+        logLine("Setting " + KEEP_MY_MODE_KEY + " rejected (\"" + keep +
+                "\"): a mode set outside is followed");
+    _keepMyMode = keep == "true";
+    emit keepMyModeShown(_keepMyMode);
 }
 
 void ThermalController::keepLastMode(const std::optional<QString>& mode) {
@@ -216,15 +234,41 @@ void ThermalController::noticeSleep() {
 }
 
 void ThermalController::followFirmwareMode() {
-    const std::optional<QString> outside = _modes.changedOutside();
-    if (!outside)
+    const std::optional<ModeKeeper::OutsideChange> change = _modes.readBack(_clock());
+    if (!change)
         return;
-    logLine("Mode changed outside Quorvent: " + *outside);
+    logLine("Mode changed outside Quorvent: " + change->name);
+    if (_keepMyMode || _failsafe.holding())
+        putBack(*change);
+    else
+        takeUp(*change);
+}
+
+void ThermalController::putBack(const ModeKeeper::OutsideChange& change) {
     reapplySettings();
     notify(NotificationGate::Reason::ModeChangedOutside, "Mode changed outside Quorvent",
-           "Another program set " + shownName(*outside) + "; Quorvent put " +
+           "Another program set " + shownName(change.name) + "; Quorvent put " +
                shownName(_modes.wanted().value_or(ThermalMode::Balanced)) + " back.");
-    _modes.checkPutBack();
+}
+
+void ThermalController::takeUp(const ModeKeeper::OutsideChange& change) {
+    _modes.takeUp(change);
+    if (change.mode) {
+        // The owner's choice, made with the desktop's hands.
+        _chosen = change.mode;
+        if (!inCustom()) {
+            for (const int fanIdx : FANS_IN_ORDER)
+                emit boostRefusal(fanIdx, {});
+        }
+        _boosts.restart(customChecked());
+        updateFanSpeed();
+    }
+    const QString named = change.mode ? shownName(*change.mode) : *_modes.firmwareOwn();
+    logLine("Following the mode set outside: " + named);
+    notify(NotificationGate::Reason::ModeChangedOutside, "The desktop set " + named,
+           "Quorvent follows it. To have Quorvent put its own mode back instead, check \"Keep my "
+           "mode\" in its menu.");
+    showStatus();
 }
 
 void ThermalController::keepModeInForce() {

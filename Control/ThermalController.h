@@ -73,6 +73,9 @@ public:
     // when it was last closed ("true" or "false"), and that mode.
     static inline const QString START_IN_LAST_MODE_KEY = "startInLastMode";
     static inline const QString LAST_MODE_KEY = "lastMode";
+    // Whether a mode set outside (the desktop's power menu, the G key, another program) is put
+    // back ("true") rather than taken up as the owner's choice ("false", the default).
+    static inline const QString KEEP_MY_MODE_KEY = "keepMyMode";
 
     // Each fan's setup and the last mode are kept in `settings` between runs; without, they are
     // not kept.
@@ -89,6 +92,8 @@ public:
     void setFailsafe(bool on);
     // Whether the next start puts the mode this run ends in into force instead of Balanced.
     void setStartInLastMode(bool on);
+    // Whether a mode set outside is put back rather than followed; kept.
+    void setKeepMyMode(bool on);
     // The sliders' boosts after a move: the fans that follow their sliders take them, and both
     // fans are sent their boosts.
     void setSliderBoosts(int gpuBoost, int cpuBoost);
@@ -150,6 +155,8 @@ signals:
     void notification(const QString& title, const QString& text);
     // Whether the program starts in the last mode, as kept.
     void startInLastModeShown(bool on);
+    // Whether a mode set outside is put back, as kept.
+    void keepMyModeShown(bool on);
 
 private:
     void connectParts();
@@ -172,6 +179,7 @@ private:
     // The mode to start in: Balanced, or the mode the last run ended in when so kept; it also
     // shows whether that is kept.
     QString startMode();
+    void loadKeepMyMode();
     void startIn(const QString& mode);
     // Keeps the mode this run ends in, for a start in the last mode.
     void keepLastMode(const std::optional<QString>& mode);
@@ -181,9 +189,12 @@ private:
     void showStatus();
     bool sleptSinceLastCycle() const;
     void noticeSleep();
-    // Puts the mode in force back when another program (a desktop's power daemon, the vendor's
-    // software) has changed it, once a cycle at most.
+    // Reads the firmware's mode back once a cycle. A mode set outside (a desktop's power menu, the
+    // G key, the vendor's software) is taken up as the owner's choice; it is put back instead
+    // while the fail-safe holds, or where the owner asked to keep their mode.
     void followFirmwareMode();
+    void takeUp(const ModeKeeper::OutsideChange& change);
+    void putBack(const ModeKeeper::OutsideChange& change);
     void keepModeInForce();
     // Where neither Balanced nor G mode was taken at the end: the boosts of Custom go to 0 where
     // no temperature is too high; what is left is logged.
@@ -200,6 +211,7 @@ private:
     NotificationGate _notifications;
     bool _released = false;
     bool _watchOnly = false;
+    bool _keepMyMode = false;
     // The mode the user chose last, or started in: the one kept for the next start, never one
     // the fail-safe or a fall-back put into force.
     std::optional<QString> _chosen;

@@ -3,16 +3,20 @@
 AppMenus::AppMenus(const QList<QRadioButtonSet::Option>& modes)
     : show(new QAction("Show", this)), history(new QAction("History", this)),
       about(new QAction("About", this)), startAtLogin(new QAction("Start at login", this)),
-      startInLastMode(new QAction("Start in the last mode", this)), exit(new QAction("Exit", this)),
+      startInLastMode(new QAction("Start in the last mode", this)),
+      keepMyMode(new QAction("Keep my mode", this)), exit(new QAction("Exit", this)),
       _windowMenu(std::make_unique<QMenu>()), _trayMenu(std::make_unique<QMenu>()),
       _modes(new QActionGroup(this)) {
     startAtLogin->setCheckable(true);
     startInLastMode->setCheckable(true);
+    keepMyMode->setCheckable(true);
+    keepMyMode->setToolTip("Put the mode chosen here back when the desktop's power menu, the G key "
+                           "or another program changes it, instead of following that change");
 
     _windowMenu->setObjectName("windowMenu");
     _windowMenu->addActions({history, about});
     _windowMenu->addSeparator();
-    _windowMenu->addActions({startAtLogin, startInLastMode});
+    _windowMenu->addActions({startAtLogin, startInLastMode, keepMyMode});
 
     _trayMenu->setObjectName("trayMenu");
     _trayMenu->addActions({show, history});
@@ -24,7 +28,7 @@ AppMenus::AppMenus(const QList<QRadioButtonSet::Option>& modes)
         _modes->addAction(mode);
     }
     _trayMenu->addSeparator();
-    _trayMenu->addActions({startAtLogin, startInLastMode});
+    _trayMenu->addActions({startAtLogin, startInLastMode, keepMyMode});
     _trayMenu->addSeparator();
     _trayMenu->addAction(exit);
 

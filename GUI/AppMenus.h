@@ -12,9 +12,9 @@
 
 #include <memory>
 
-// The window's menu and the tray's. They share what both offer (History and the two start
-// options), so that a desktop without a tray still reaches everything; the tray's also offers the
-// three modes, as the window's switch shows them.
+// The window's menu and the tray's. They share what both offer (History, the two start options
+// and "Keep my mode"), so that a desktop without a tray still reaches everything; the tray's also
+// offers the three modes, as the window's switch shows them.
 class AppMenus : public QObject {
     Q_OBJECT
 
@@ -32,6 +32,7 @@ public:
     QAction* const about;
     QAction* const startAtLogin;
     QAction* const startInLastMode;
+    QAction* const keepMyMode;
     QAction* const exit;
 
 signals:

@@ -190,6 +190,8 @@ void Quorvent_GUI::connectController() {
     });
     connect(controller, &ThermalController::startInLastModeShown, this,
             [this](bool on) { _menus.startInLastMode->setChecked(on); });
+    connect(controller, &ThermalController::keepMyModeShown, this,
+            [this](bool on) { _menus.keepMyMode->setChecked(on); });
 }
 
 bool Quorvent_GUI::request(std::function<void(ThermalController&)> work) {
@@ -297,6 +299,7 @@ void Quorvent_GUI::watchOnly(const QString& why) {
     for (const QString& mode : {ThermalMode::Balanced, ThermalMode::G_Mode, ThermalMode::Custom})
         _modeSwitch->disableOption(mode, CANNOT_CHANGE);
     _menus.startInLastMode->setEnabled(false);
+    _menus.keepMyMode->setEnabled(false);
     for (ThermalUnitWidget* panel : {_thermalGPU, _thermalCPU})
         panel->setSpeedDisabled(true);
     const QSignalBlocker quiet(_failsafeCB);
@@ -339,6 +342,9 @@ void Quorvent_GUI::connectMenus() {
     connect(_menus.startAtLogin, &QAction::triggered, this, &Quorvent_GUI::setStartAtLogin);
     connect(_menus.startInLastMode, &QAction::triggered, this, [this](bool on) {
         request([on](ThermalController& controller) { controller.setStartInLastMode(on); });
+    });
+    connect(_menus.keepMyMode, &QAction::triggered, this, [this](bool on) {
+        request([on](ThermalController& controller) { controller.setKeepMyMode(on); });
     });
     connect(_menus.exit, &QAction::triggered, this, &QWidget::close);
     connect(&_menus, &AppMenus::modeChosen, this, &Quorvent_GUI::onModeChange);

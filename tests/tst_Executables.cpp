@@ -175,6 +175,7 @@ private slots:
     void fatalSituationsShowTheirBoxAndExitOne();
     void simulatedHeatTripsTheFailsafe();
     void programOverTheDriversFiles();
+    void keepMyModePutsTheProfileBack();
     void programWithoutFansSaysSoAndExitsOne();
     void aUserWithoutRightsGetsAWindowThatOnlyWatches();
     void everyWayOutLeavesTheFirmwareInControl_data();
@@ -475,10 +476,21 @@ void TestExecutables::programOverTheDriversFiles() {
     QVERIFY(program.waitForOutput("Starting\nSet mode Balanced: ok\n"));
     QCOMPARE(FakeSysfs::read(sysfs.profile()), "balanced");
 
-    // The desktop's power daemon chooses "quiet": the program puts Balanced back.
-    FakeSysfs::write(sysfs.profile(), "quiet\n");
-    QVERIFY(program.waitForOutput("Mode changed outside Quorvent: quiet\nSet mode Balanced: ok\n"));
-    QCOMPARE(FakeSysfs::read(sysfs.profile()), "balanced");
+    // The desktop's power menu chooses its power saver, then Performance, then Balanced again:
+    // the owner's choices, followed and left as they are. The profile is read back once first.
+    QTest::qWait(1500);
+    const QList<std::pair<std::string, QString>> outside{
+        {"quiet", "Quiet"}, {"performance", "G mode"}, {"balanced", "Balanced"}};
+    for (const auto& [profile, followed] : outside) {
+        FakeSysfs::write(sysfs.profile(), profile + "\n");
+        QVERIFY2(program.waitForOutput(
+                     "Mode changed outside Quorvent: " + QString::fromStdString(profile) +
+                     "\nFollowing the mode set outside: " + followed + "\n"),
+                 qPrintable(program.out()));
+        QTest::qWait(2 * 1000);
+        QCOMPARE(FakeSysfs::read(sysfs.profile()), profile);
+    }
+    QVERIFY(!program.out().contains("Set mode G_Mode"));
 
     QVERIFY(enterCustom(program, window));
     QVERIFY(program.waitForOutput("Set GPU fan speed to 60: ok\nSet CPU fan speed to 60: ok\n"));
@@ -503,6 +515,32 @@ void TestExecutables::programOverTheDriversFiles() {
     // No boost is left for the driver to give back after the next sleep.
     QCOMPARE(FakeSysfs::read(sysfs.gpuFan("boost")), "0");
     QCOMPARE(FakeSysfs::read(sysfs.cpuFan("boost")), "0");
+}
+
+// With "Keep my mode" checked, a profile set outside is put back.
+void TestExecutables::keepMyModePutsTheProfileBack() {
+    QTemporaryDir folder;
+    const FakeSysfs sysfs(folder.path().toStdString());
+    const QTemporaryDir settings;
+    QDir(settings.path()).mkpath("Quorvent");
+    QFile kept(settings.filePath("Quorvent/quorvent-sysfs.conf"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("keepMyMode=true\n");
+    kept.close();
+    Program program(QUORVENT_SYSFS, {}, {},
+                    {{"QUORVENT_SYSFS_ROOT", folder.path()}, {"XDG_CONFIG_HOME", settings.path()}});
+    QVERIFY(!waitForWindow(MAIN_WINDOW).isEmpty());
+    QVERIFY(program.waitForOutput("Set mode Balanced: ok\n"));
+    // The profile is read back once before another program changes it.
+    QTest::qWait(1500);
+
+    FakeSysfs::write(sysfs.profile(), "performance\n");
+    QVERIFY2(program.waitForOutput("Mode changed outside Quorvent: performance\n"
+                                   "Set mode Balanced: ok\n"),
+             qPrintable(program.out()));
+    QCOMPARE(FakeSysfs::read(sysfs.profile()), "balanced");
+    sendSignal(program, "SIGTERM");
+    QVERIFY(program.waitForExit());
 }
 
 void TestExecutables::programWithoutFansSaysSoAndExitsOne() {
@@ -693,10 +731,13 @@ void TestExecutables::aboutBoxClosedWhileHiddenKeepsTheProgramInTheTray() {
     QVERIFY(demo.waitForOutput("Set mode Balanced: ok\n"));
     QVERIFY(enterCustomWithGpuBoostZero(demo, window));
 
-    // "About", the last entry of the window's menu.
+    // "About", the second entry of the window's menu.
     const QString trayIcon = waitForTrayIcon(window);
     x11("xdotool", {"mousemove", "--window", window, "300", "5", "click", "3"});
-    QVERIFY(clickLastEntryOfMenu({window, trayIcon}));
+    const QString menu = waitForAnotherWindow({window, trayIcon});
+    QVERIFY(!menu.isEmpty());
+    QTest::qWait(300); // drawn and ready for the keyboard
+    x11("xdotool", {"key", "--window", menu, "Down", "Down", "Return"});
     const QString about = waitForWindow("About");
     QVERIFY(!about.isEmpty());
     x11("xdotool", {"windowminimize", "--sync", window});
@@ -723,8 +764,9 @@ void TestExecutables::lostDisplayReturnsToBalanced() {
 
     QVERIFY(program.waitForExit());
     QCOMPARE(program.exitCode(), 1);
-    QCOMPARE(program.out(), "Starting\nSet mode Balanced: ok\nSet mode G_Mode: ok\n"
-                            "Fail-safe tripped!\nSet mode Balanced: ok\n");
+    QVERIFY2(program.out() == "Starting\nSet mode Balanced: ok\nSet mode G_Mode: ok\n"
+                              "Fail-safe tripped!\nSet mode Balanced: ok\n",
+             qPrintable(program.out() + program.err()));
 }
 
 void TestExecutables::secondStartShowsTheFirstAndLeavesTheHardwareAlone() {

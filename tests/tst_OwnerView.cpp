@@ -2,6 +2,7 @@
 // tool tip, icon and menu, the window's menu from the keyboard, and the notifications that the
 // desktop cannot show.
 #include "ModalBoxWatcher.h"
+#include "SimulatedG15.h"
 #include "WindowFixture.h"
 
 #include <QAction>
@@ -59,6 +60,9 @@ private slots:
     void theWindowsMenuOpensFromTheKeyboard_data();
     void theWindowsMenuOpensFromTheKeyboard();
     void aNotificationTheDesktopCannotShowIsToldInTheWindow();
+    void aModeSetOutsideIsTakenUpAsTheOwnersChoice_data();
+    void aModeSetOutsideIsTakenUpAsTheOwnersChoice();
+    void aModeOfTheFirmwaresOwnIsShownAsSetOutside();
 };
 
 void TestOwnerView::theFailsafesLineLastsUntilTheUserChoosesAMode_data() {
@@ -252,7 +256,8 @@ void TestOwnerView::theWindowsMenuOpensFromTheKeyboard() {
         if (!action->isSeparator())
             texts << action->text();
     }
-    QCOMPARE(texts, (QStringList{"History", "About", "Start at login", "Start in the last mode"}));
+    QCOMPARE(texts, (QStringList{"History", "About", "Start at login", "Start in the last mode",
+                                 "Keep my mode"}));
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
 }
@@ -272,7 +277,7 @@ void TestOwnerView::aNotificationTheDesktopCannotShowIsToldInTheWindow() {
 
     QCOMPARE(notified.count(), 1);
     QLabel* line = notice(app, "notificationNotice");
-    QVERIFY(!line->isHidden());
+    QTRY_VERIFY(!line->isHidden());
     QVERIFY2(line->text().endsWith(QString::fromUtf8(
                  "Fail-safe tripped: GPU at 90 °C: G mode is on, the fans run at maximum.")),
              qPrintable(line->text()));
@@ -282,6 +287,115 @@ void TestOwnerView::aNotificationTheDesktopCannotShowIsToldInTheWindow() {
     laptop.setTemps(60, 60);
     QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
     QVERIFY(line->isHidden());
+}
+
+void TestOwnerView::aModeSetOutsideIsTakenUpAsTheOwnersChoice_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<std::uint32_t>("outside");
+    QTest::addColumn<bool>("tripped");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QString>("logEnd");
+    QTest::newRow("the G key in Balanced")
+        << "Balanced" << G_MODE << false << "G_Mode" << 0xAB
+        << "Mode changed outside Quorvent: G_Mode\nFollowing the mode set outside: G mode\n";
+    QTest::newRow("the desktop's Balanced in G mode")
+        << "G mode" << BALANCED << false << "Balanced" << 0x97
+        << "Mode changed outside Quorvent: Balanced\nFollowing the mode set outside: Balanced\n";
+    // Custom set outside is Custom with the owner's boosts.
+    QTest::newRow("Custom in Balanced")
+        << "Balanced" << CUSTOM << false << "Custom" << 0x00
+        << "Set GPU fan speed to 60: ok\nSet CPU fan speed to 60: ok\n"
+           "Following the mode set outside: Custom\n";
+    // While the fail-safe holds G mode, it is put back.
+    QTest::newRow("Balanced while the fail-safe holds")
+        << "Custom" << BALANCED << true << "G_Mode" << 0xAB
+        << "Mode changed outside Quorvent: Balanced\nSet mode G_Mode: ok\n";
+}
+
+void TestOwnerView::aModeSetOutsideIsTakenUpAsTheOwnersChoice() {
+    QFETCH(QString, chosen);
+    QFETCH(std::uint32_t, outside);
+    QFETCH(bool, tripped);
+    QFETCH(QString, shown);
+    QFETCH(int, left);
+    QFETCH(QString, logEnd);
+    std::chrono::milliseconds now{0};
+    auto* laptop = new SimulatedG15([&now] { return now; }, 5515);
+    AWCCThermal thermal(std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(laptop)));
+    const StdoutCapture capture;
+    Settings settings;
+    settings.settings->setValue(ThermalController::START_IN_LAST_MODE_KEY, "true");
+    auto window = std::make_unique<Quorvent_GUI>(
+        thermal, [&now] { return now; }, settings.settings.get());
+    QSignalSpy notified(window.get(), &Quorvent_GUI::notified);
+    window->show();
+    for (QRadioButton* button : window->findChildren<QRadioButton*>()) {
+        if (button->text() == chosen)
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    if (tripped) {
+        laptop->setSensorFailing(SimulatedG15::GPU_SENSOR_ID, true);
+        window->updateOutput();
+        laptop->setSensorFailing(SimulatedG15::GPU_SENSOR_ID, false);
+    }
+    window->updateOutput();
+    notified.clear();
+
+    laptop->invoke(CONTROL, outside);
+    now += std::chrono::seconds(1);
+    window->updateOutput();
+
+    const QString log = QString::fromStdString(capture.text());
+    QVERIFY2(log.endsWith(logEnd), qPrintable(log));
+    QCOMPARE(*window->findChild<QRadioButtonSet*>()->getChecked(), shown);
+    QCOMPARE(laptop->modeCode(), left);
+    QCOMPARE(notified.count(), 1);
+    // Followed, it stays: the next cycles write no mode.
+    const int modesSet = static_cast<int>(log.count("Set mode"));
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        now += std::chrono::seconds(1);
+        window->updateOutput();
+    }
+    QCOMPARE(QString::fromStdString(capture.text()).count("Set mode"), modesSet);
+    QCOMPARE(laptop->modeCode(), left);
+
+    // The next start begins in what the owner chose last, with the desktop's hands or not.
+    window->releaseHardware(Quorvent_GUI::Farewell::Unattended);
+    window.reset();
+    QCOMPARE(settings.settings->value(ThermalController::LAST_MODE_KEY).toString(),
+             tripped ? chosen : shown);
+}
+
+void TestOwnerView::aModeOfTheFirmwaresOwnIsShownAsSetOutside() {
+    Laptop laptop;
+    laptop.instance->answer(INFO, CURRENT_MODE, {std::int64_t{0x97}});
+    App app(laptop);
+    app.window->show();
+    QSignalSpy notified(app.window.get(), &Quorvent_GUI::notified);
+
+    // The desktop's power saver: a profile of the firmware's own.
+    laptop.instance->answer(INFO, CURRENT_MODE, {std::int64_t{0x96}});
+    laptop.instance->clearCalls();
+    app.window->updateOutput();
+
+    QVERIFY(laptop.controlCalls().empty());
+    QVERIFY2(!app.window->findChild<QRadioButtonSet*>()->getChecked(), qPrintable(app.log()));
+    const QString line = "Quiet (set outside Quorvent)";
+    QCOMPARE(notice(app, "statusNotice")->text(), line);
+    QVERIFY(toolTipLines(app).value(1).endsWith(line));
+    QCOMPARE(notified.count(), 1);
+    QCOMPARE(notified.first().at(0).toString(), "The desktop set Quiet");
+
+    app.window->updateOutput();
+    QVERIFY(laptop.controlCalls().empty());
+    QCOMPARE(notified.count(), 1);
+
+    // The owner chooses here again: the line goes.
+    laptop.instance->answer(INFO, CURRENT_MODE, {std::int64_t{0x97}});
+    QTest::mouseClick(app.modeButton("Balanced"), Qt::LeftButton);
+    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, BALANCED}}));
+    QVERIFY(notice(app, "statusNotice")->isHidden());
 }
 
 QTEST_MAIN(TestOwnerView)

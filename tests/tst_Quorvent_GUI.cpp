@@ -106,6 +106,7 @@ private slots:
     void afterSleepTheModeAndBoostsAreAppliedAgain();
     void aSliderMovedBeforeASleepWaitsForCustomAgain();
     void aModeChangedOutsideIsPutBack();
+    void aFirmwareThatMisnamesItsModeIsNotFollowed_data();
     void aFirmwareThatMisnamesItsModeIsNotFollowed();
     void rightClickOffersHistoryAndAbout();
     void trayRestoresAndExits();
@@ -629,12 +630,16 @@ void TestQuorvent_GUI::aSliderMovedBeforeASleepWaitsForCustomAgain() {
 
 // Another program (a desktop's power daemon, the vendor's software) changes the firmware's mode:
 // the next cycle says so and puts the mode in force back, boosts and all.
+// With "Keep my mode" on, a mode set outside is put back, as is the mode chosen since.
 void TestQuorvent_GUI::aModeChangedOutsideIsPutBack() {
     const std::chrono::milliseconds now{0};
     SimulatedG15* laptop = new SimulatedG15([&now] { return now; }, 5515);
     AWCCThermal thermal(std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(laptop)));
     const StdoutCapture capture;
-    Quorvent_GUI window(thermal, [&now] { return now; });
+    Settings settings;
+    settings.settings->setValue(ThermalController::KEEP_MY_MODE_KEY, "true");
+    Quorvent_GUI window(
+        thermal, [&now] { return now; }, settings.settings.get());
     const auto log = [&capture] { return QString::fromStdString(capture.text()); };
     QSignalSpy notified(&window, &Quorvent_GUI::notified);
 
@@ -653,6 +658,8 @@ void TestQuorvent_GUI::aModeChangedOutsideIsPutBack() {
 
     window.show();
     QTest::mouseClick(window.findChildren<QRadioButton*>().at(2), Qt::LeftButton);
+    // The firmware names Custom once before another program changes it.
+    window.updateOutput();
     laptop->invoke(CONTROL, BALANCED);
     window.updateOutput();
 
@@ -662,19 +669,40 @@ void TestQuorvent_GUI::aModeChangedOutsideIsPutBack() {
     QCOMPARE(laptop->modeCode(), 0);
 }
 
-// A firmware that still names another mode right after taking this one is not believed again.
+// A firmware that names another mode right after taking this one is not believed: its mode goes
+// unread for ten minutes, or until a sleep, and is read again then.
+void TestQuorvent_GUI::aFirmwareThatMisnamesItsModeIsNotFollowed_data() {
+    QTest::addColumn<int>("stepSeconds");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("ten minutes of cycles") << 4 << 150;
+    QTest::newRow("a sleep") << 60 << 1;
+}
+
 void TestQuorvent_GUI::aFirmwareThatMisnamesItsModeIsNotFollowed() {
+    QFETCH(int, stepSeconds);
+    QFETCH(int, steps);
+    std::chrono::milliseconds now{0};
     Laptop laptop;
     laptop.instance->answer(INFO, CURRENT_MODE, {std::int64_t{0xAB}});
-    App app(laptop);
+    App app(laptop, [&now] { return now; });
+    const QString notFollowed = "The firmware reports G_Mode right after taking Balanced: its mode "
+                                "is not followed for 10 minutes\n";
 
-    QCOMPARE(app.log(), "Set mode Balanced: ok\nMode changed outside Quorvent: G_Mode\n"
-                        "Set mode Balanced: ok\n");
+    QCOMPARE(app.log(), "Set mode Balanced: ok\n" + notFollowed);
+    QCOMPARE(app.checkedMode(), "Balanced");
     laptop.instance->clearCalls();
+    now += std::chrono::seconds(1);
     app.window->updateOutput();
-
     QVERIFY(laptop.controlCalls().empty());
     QCOMPARE(std::ranges::count(laptop.instance->callsSoFar(), Call{INFO, CURRENT_MODE}), 0);
+
+    for (int step = 0; step < steps; ++step) {
+        now += std::chrono::seconds(stepSeconds);
+        app.window->updateOutput();
+    }
+    QVERIFY(std::ranges::count(laptop.instance->callsSoFar(), Call{INFO, CURRENT_MODE}) > 0);
+    QCOMPARE(app.log().count(notFollowed), 2);
+    QCOMPARE(app.checkedMode(), "Balanced");
 }
 
 void TestQuorvent_GUI::rightClickOffersHistoryAndAbout() {
@@ -693,8 +721,8 @@ void TestQuorvent_GUI::rightClickOffersHistoryAndAbout() {
     QStringList entries;
     for (const QAction* action : menu->actions())
         entries << action->text();
-    QCOMPARE(entries,
-             (QStringList{"History", "About", "", "Start at login", "Start in the last mode"}));
+    QCOMPARE(entries, (QStringList{"History", "About", "", "Start at login",
+                                   "Start in the last mode", "Keep my mode"}));
     QVERIFY(!watcher.seen);
     menu->actions().at(1)->trigger();
     menu->close();
@@ -715,8 +743,9 @@ void TestQuorvent_GUI::trayRestoresAndExits() {
     QStringList texts;
     for (const QAction* action : menu)
         texts << action->text();
-    QCOMPARE(texts, (QStringList{"Show", "History", "Balanced", "G mode", "Custom",
-                                 "Start at login", "Start in the last mode", "Exit"}));
+    QCOMPARE(texts,
+             (QStringList{"Show", "History", "Balanced", "G mode", "Custom", "Start at login",
+                          "Start in the last mode", "Keep my mode", "Exit"}));
     QVERIFY(menu[5]->isCheckable() && !menu[5]->isChecked());
     QVERIFY(menu[6]->isCheckable() && !menu[6]->isChecked());
 
