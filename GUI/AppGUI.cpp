@@ -15,7 +15,6 @@
 #include "TerminationSignals.h"
 #endif
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -191,13 +190,6 @@ void ignoreFailedWriteSignals() {
 #ifdef Q_OS_UNIX
     TerminationSignals::ignoreFailedWrites();
 #endif
-}
-
-StartOptions startOptions(const std::vector<std::string>& arguments) {
-    StartOptions options;
-    options.inTray =
-        std::ranges::find(arguments, LoginStart::TRAY_OPTION.toStdString()) != arguments.end();
-    return options;
 }
 
 int runApp(const StartOptions& options) {
