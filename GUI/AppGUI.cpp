@@ -8,6 +8,7 @@
 #include "ResumeWatcher.h"
 #include "SingleInstance.h"
 #include "SystemWmiClient.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 
@@ -242,6 +243,7 @@ int runApp(const StartOptions& options) {
     const KeptSettings settings;
     Quorvent_GUI window(**thermal, Quorvent_GUI::wallClock, settings.settings());
     const HardwareHeldUntilExit heldUntilExit(window);
+    const WindowPlacement placement(window, settings.settings());
     QObject::connect(&settings, &KeptSettings::troubleFound, &window,
                      &Quorvent_GUI::showSettingsTrouble);
     for (const QString& trouble : settings.troubles())

@@ -70,6 +70,15 @@ bool isShown(const QString& windowId) {
     return x11("xwininfo", {"-id", windowId}).contains("IsViewable");
 }
 
+// Where a window stands on the screen, inside its frame.
+QPoint placeOf(const QString& windowId) {
+    const QStringList lines = x11("xwininfo", {"-id", windowId}).split('\n');
+    const auto valueOf = [&lines](const QString& label) {
+        return lines.filter(label).value(0).section(':', 1).trimmed().toInt();
+    };
+    return {valueOf("Absolute upper-left X"), valueOf("Absolute upper-left Y")};
+}
+
 constexpr uid_t NOBODY = 65534;
 
 // Makes the program's process an ordinary user's, with no group that may write the driver's files.
@@ -172,6 +181,7 @@ private slots:
     void demoFollowsTheCurvesInItsSettings();
     void demoStartsWithItsSettingsFileAFifo();
     void demoHidesToTheTrayAndComesBack();
+    void theWindowStaysWhereItWasPut();
     void trayIconFollowsTheTemperatures();
     void startedInTheTrayTheWindowWaitsThere();
     void theLastModeIsKeptWhenASignalEndsTheProgram();
@@ -442,6 +452,43 @@ void TestExecutables::demoHidesToTheTrayAndComesBack() {
     x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
     QVERIFY(demo.waitForExit());
     QCOMPARE(demo.exitCode(), 0);
+}
+
+// Moved, hidden to the tray and called back, the window stands where it was put, which the window
+// manager would otherwise choose anew; and there it comes up at the next start.
+void TestExecutables::theWindowStaysWhereItWasPut() {
+    const QTemporaryDir settings;
+    const QPoint put(300, 200);
+    {
+        Program demo(QUORVENT_DEMO, {}, {}, {{"XDG_CONFIG_HOME", settings.path()}});
+        const QString window = waitForWindow(MAIN_WINDOW);
+        QVERIFY(!window.isEmpty());
+        const QString trayIcon = waitForTrayIcon(window);
+        QVERIFY2(!trayIcon.isEmpty(), "no tray icon in the system tray");
+        x11("xdotool", {"windowmove", "--sync", window, "300", "200"});
+        QTRY_COMPARE_WITH_TIMEOUT(placeOf(window), put, PATIENCE_MS);
+
+        x11("xdotool", {"windowminimize", "--sync", window});
+        QTRY_VERIFY_WITH_TIMEOUT(!isShown(window), PATIENCE_MS);
+        x11("xdotool",
+            {"mousemove", "--window", trayIcon, "10", "10", "click", "--repeat", "2", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(window), PATIENCE_MS);
+        QCOMPARE(placeOf(window), put);
+
+        x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+        QVERIFY(demo.waitForExit());
+        QCOMPARE(demo.exitCode(), 0);
+    }
+
+    Program again(QUORVENT_DEMO, {}, {}, {{"XDG_CONFIG_HOME", settings.path()}});
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(!window.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(window), PATIENCE_MS);
+    QCOMPARE(placeOf(window), put);
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(again.waitForExit());
+    QCOMPARE(again.exitCode(), 0);
+    QCOMPARE(again.out(), "Starting\nSet mode Balanced: ok\n");
 }
 
 // On a laptop whose temperatures climb, the tray's picture follows them: it changes, and changes
