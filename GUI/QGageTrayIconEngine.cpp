@@ -21,8 +21,8 @@ bool QGageTrayIconEngine::setTemps(Reading upper, Reading lower) {
 
 void QGageTrayIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) {
     painter->save();
-    mapDesignOnto(*painter, rect, QGageTrayIcon::_SIZE.width());
-    QGageTrayIcon::paint(*painter, _upper, _lower);
+    const int side = mapPixelSquareOnto(*painter, rect);
+    QGageTrayIcon::paint(*painter, side, _upper, _lower);
     painter->restore();
 }
 
