@@ -12,11 +12,13 @@ std::unique_ptr<WmiClient> makeSystemWmiClient();
 
 // The hardware behind that client, which one controller at a time may hold: `name` tells it from
 // other hardware; the machine's own is shared by all its users, a simulated laptop is one user's.
-// `interfaceName` is what a person is told the program reaches it through.
+// `interfaceName` is what a person is told the program reaches it through; `simulated`, whether
+// the laptop is a simulated one, which the program's help says.
 struct SystemHardware {
     std::string name;
     bool sharedByAllUsers;
     std::string interfaceName = "AWCC WMI class";
+    bool simulated = false;
 };
 SystemHardware systemHardware();
 

@@ -8,6 +8,7 @@
 #include "ResumeWatcher.h"
 #include "SingleInstance.h"
 #include "SystemWmiClient.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 
@@ -15,7 +16,6 @@
 #include "TerminationSignals.h"
 #endif
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -193,13 +193,6 @@ void ignoreFailedWriteSignals() {
 #endif
 }
 
-StartOptions startOptions(const std::vector<std::string>& arguments) {
-    StartOptions options;
-    options.inTray =
-        std::ranges::find(arguments, LoginStart::TRAY_OPTION.toStdString()) != arguments.end();
-    return options;
-}
-
 int runApp(const StartOptions& options) {
     const std::unique_ptr<QApplication> app = startToolkit();
 #ifdef Q_OS_UNIX
@@ -250,6 +243,7 @@ int runApp(const StartOptions& options) {
     const KeptSettings settings;
     Quorvent_GUI window(**thermal, Quorvent_GUI::wallClock, settings.settings());
     const HardwareHeldUntilExit heldUntilExit(window);
+    const WindowPlacement placement(window, settings.settings());
     QObject::connect(&settings, &KeptSettings::troubleFound, &window,
                      &Quorvent_GUI::showSettingsTrouble);
     for (const QString& trouble : settings.troubles())

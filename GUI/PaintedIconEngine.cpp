@@ -1,6 +1,9 @@
 #include "PaintedIconEngine.h"
 
+#include <QPaintDevice>
 #include <QPainter>
+
+#include <algorithm>
 
 QPixmap PaintedIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) {
     return scaledPixmap(size, mode, state, 1);
@@ -23,4 +26,14 @@ QSize PaintedIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State
 void PaintedIconEngine::mapDesignOnto(QPainter& painter, const QRect& rect, qreal designSide) {
     painter.translate(rect.topLeft());
     painter.scale(rect.width() / designSide, rect.height() / designSide);
+}
+
+int PaintedIconEngine::mapPixelSquareOnto(QPainter& painter, const QRect& rect) {
+    const qreal ratio = painter.device()->devicePixelRatio();
+    const QSize pixels = (QSizeF(rect.size()) * ratio).toSize();
+    const int side = std::min(pixels.width(), pixels.height());
+    painter.translate(rect.topLeft());
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.translate((pixels.width() - side) / 2, (pixels.height() - side) / 2);
+    return side;
 }

@@ -14,4 +14,9 @@ public:
 protected:
     // Sets `painter` up so that the square of `designSide` units fills `rect`.
     static void mapDesignOnto(QPainter& painter, const QRect& rect, qreal designSide);
+    // Sets `painter` up so that its units are its device's pixels, from the top left corner of the
+    // largest square in the middle of `rect`; returns that square's side in pixels. Drawn in whole
+    // pixels of a square, a picture keeps its proportions whatever size, shape and resolution it
+    // is asked for.
+    static int mapPixelSquareOnto(QPainter& painter, const QRect& rect);
 };

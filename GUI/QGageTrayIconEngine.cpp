@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 QGageTrayIconEngine::QGageTrayIconEngine(std::optional<QGageTrayIcon::LimitPairs> tempColorLimits)
     : _tempColorLimits(tempColorLimits),
       _upper(QGageTrayIcon::lineOf(std::nullopt, QGageTrayIcon::upperLimits(tempColorLimits))),
@@ -23,13 +25,14 @@ bool QGageTrayIconEngine::setTemps(Reading upper, Reading lower) {
 
 void QGageTrayIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) {
     painter->save();
-    mapDesignOnto(*painter, rect, QGageTrayIcon::_SIZE.width());
-    QGageTrayIcon::paint(*painter, _upper, _lower);
+    const int side = mapPixelSquareOnto(*painter, rect);
+    QGageTrayIcon::paint(*painter, side, _upper, _lower);
     if (_marked) {
-        const QSize size = QGageTrayIcon::_SIZE;
-        painter->setPen(QPen(QColor(Colors::RED.value()), 1));
+        // One pixel of the 16-pixel design, at whatever size the tray asks for.
+        const qreal width = std::max(1.0, side / qreal(QGageTrayIcon::_SIZE.width()));
+        painter->setPen(QPen(QColor(Colors::RED.value()), width));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+        painter->drawRect(QRectF(width / 2, width / 2, side - width, side - width));
     }
     painter->restore();
 }

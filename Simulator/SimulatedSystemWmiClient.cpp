@@ -7,7 +7,7 @@ std::unique_ptr<WmiClient> makeSystemWmiClient() {
 }
 
 SystemHardware systemHardware() {
-    return {"quorvent-demo", false};
+    return {.name = "quorvent-demo", .sharedByAllUsers = false, .simulated = true};
 }
 
 std::vector<std::string> systemHardwareReport() {

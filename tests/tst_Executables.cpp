@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,15 @@ QByteArray pixelsOf(const QString& windowId) {
 
 bool isShown(const QString& windowId) {
     return x11("xwininfo", {"-id", windowId}).contains("IsViewable");
+}
+
+// Where a window stands on the screen, inside its frame.
+QPoint placeOf(const QString& windowId) {
+    const QStringList lines = x11("xwininfo", {"-id", windowId}).split('\n');
+    const auto valueOf = [&lines](const QString& label) {
+        return lines.filter(label).value(0).section(':', 1).trimmed().toInt();
+    };
+    return {valueOf("Absolute upper-left X"), valueOf("Absolute upper-left Y")};
 }
 
 constexpr uid_t NOBODY = 65534;
@@ -162,11 +174,14 @@ class TestExecutables : public QObject {
 
 private slots:
     void demoStartsAndClosesWithStatusZero();
-    void commandLineIsIgnored();
+    void commandLineIsAnsweredBeforeAnythingStarts_data();
+    void commandLineIsAnsweredBeforeAnythingStarts();
+    void whatIsOnlyAskedLeavesTheRunningInstanceAlone();
     void demoModesSlidersAndResetOnClose();
     void demoFollowsTheCurvesInItsSettings();
     void demoStartsWithItsSettingsFileAFifo();
     void demoHidesToTheTrayAndComesBack();
+    void theWindowStaysWhereItWasPut();
     void trayIconFollowsTheTemperatures();
     void startedInTheTrayTheWindowWaitsThere();
     void theLastModeIsKeptWhenASignalEndsTheProgram();
@@ -203,10 +218,108 @@ void TestExecutables::demoStartsAndClosesWithStatusZero() {
     QCOMPARE(demo.out(), "Starting\nSet mode Balanced: ok\n");
 }
 
-void TestExecutables::commandLineIsIgnored() {
-    // Were the arguments read, the window would go to the offscreen platform, not to this display.
-    Program demo(QUORVENT_DEMO, {}, {"-platform", "offscreen", "--help", "--fast"});
+void TestExecutables::commandLineIsAnsweredBeforeAnythingStarts_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    // What standard output must be, whole, and standard error's exact text.
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
 
+    const QMap<QString, QString> programs{{"quorvent", QUORVENT},
+                                          {"quorvent-demo", QUORVENT_DEMO},
+                                          {"quorvent-probe", QUORVENT_PROBE}};
+    // The help: what the program does, then each option on a line of its own.
+    const auto help = [](const QString& name, const QString& describedAs, bool tray) {
+        return "^Usage: " + name + " \\[OPTION\\]\\.\\.\\.\n([^\n]+\n)*[^\n]*" + describedAs +
+               "[^\n]*\n([^\n]+\n)*\nOptions:\n" +
+               (tray ? "      --tray  +Start hidden in the tray, [^\n]+\n" : "") +
+               "  -h, --help  +Show this help and exit\\.\n"
+               "  -v, --version  +Show the version and exit\\.\n$";
+    };
+    const auto wrong = [](const QString& name, const QString& why) {
+        return name + ": " + why + "\nTry '" + name + " --help' for more information.\n";
+    };
+    const QMap<QString, QString> helps{
+        {"quorvent", help("quorvent", "Watches the temperatures and fan speeds", true)},
+        {"quorvent-demo", help("quorvent-demo", "simulated Dell G15 5515", true)},
+        {"quorvent-probe", help("quorvent-probe", "It only reads", false)}};
+    for (auto program = programs.begin(); program != programs.end(); ++program) {
+        const QString name = program.key();
+        const auto row = [&name](const char* what) -> QTestData& {
+            return QTest::addRow("%s %s", qPrintable(name), what);
+        };
+        row("--help") << *program << QStringList{"--help"} << 0 << helps[name] << "";
+        row("-h") << *program << QStringList{"-h"} << 0 << helps[name] << "";
+        row("--version") << *program << QStringList{"--version"} << 0
+                         << "^" + name + " " QUORVENT_VERSION "\n$"
+                         << "";
+        row("--bogus") << *program << QStringList{"--bogus"} << 2 << "^$"
+                       << wrong(name, "unknown option '--bogus'");
+        row("an argument") << *program << QStringList{"extra"} << 2 << "^$"
+                           << wrong(name, "unexpected argument 'extra'");
+        // A wrong command line is said first, whatever else it asks for.
+        row("--help --bogus") << *program << QStringList{"--help", "--bogus"} << 2 << "^$"
+                              << wrong(name, "unknown option '--bogus'");
+    }
+    QTest::newRow("quorvent-demo -v") << QString(QUORVENT_DEMO) << QStringList{"-v"} << 0
+                                      << "^quorvent-demo " QUORVENT_VERSION "\n$"
+                                      << "";
+    // The toolkit's own options are not read: the window cannot be sent elsewhere.
+    QTest::newRow("quorvent-demo -platform offscreen")
+        << QString(QUORVENT_DEMO) << QStringList{"-platform", "offscreen"} << 2 << "^$"
+        << wrong("quorvent-demo", "unknown option '-platform'");
+    QTest::newRow("quorvent --tray=yes")
+        << QString(QUORVENT) << QStringList{"--tray=yes"} << 2 << "^$"
+        << wrong("quorvent", "unexpected value after '--tray'");
+}
+
+// Without a display, and with folders of their own for the runtime files and the settings: the
+// answer needs neither, and nothing of a start (a lock, a settings file, the log's "Starting")
+// is left behind.
+void TestExecutables::commandLineIsAnsweredBeforeAnythingStarts() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const QTemporaryDir runtime;
+    const QTemporaryDir settings;
+
+    Program asked(program, {}, arguments,
+                  {{"DISPLAY", QString()},
+                   {"XDG_RUNTIME_DIR", runtime.path()},
+                   {"XDG_CONFIG_HOME", settings.path()}});
+
+    QVERIFY(asked.waitForExit());
+    QCOMPARE(asked.exitCode(), status);
+    QVERIFY2(QRegularExpression(out).match(asked.out()).hasMatch(), qPrintable(asked.out()));
+    QCOMPARE(asked.err(), err);
+    const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(runtime.path()).entryList(entries), QStringList());
+    QCOMPARE(QDir(settings.path()).entryList(entries), QStringList());
+}
+
+// The demo waits in the tray; a start that only asks for the help or the version, or is wrong,
+// does not call its window up, as a plain start does.
+void TestExecutables::whatIsOnlyAskedLeavesTheRunningInstanceAlone() {
+    // Outlives the demo: gone before it, a start's Program would wait for its tray icon to go.
+    std::vector<std::unique_ptr<Program>> starts;
+    Program demo(QUORVENT_DEMO, {}, {"--tray"});
+    QVERIFY(demo.waitForOutput("Set mode Balanced: ok\n"));
+    QVERIFY(!waitForTrayIcon({}).isEmpty());
+
+    for (const QString& argument : QStringList{"--help", "--version", "--bogus"}) {
+        starts.push_back(
+            std::make_unique<Program>(QUORVENT_DEMO, QString(), QStringList{argument}));
+        QVERIFY(starts.back()->waitForExit());
+        QCOMPARE(starts.back()->exitCode(), argument == "--bogus" ? 2 : 0);
+    }
+    QVERIFY(waitForWindow(MAIN_WINDOW, 2000).isEmpty());
+    QCOMPARE(demo.out(), "Starting\nSet mode Balanced: ok\n");
+
+    starts.push_back(std::make_unique<Program>(QUORVENT_DEMO));
+    QVERIFY(starts.back()->waitForExit());
     QVERIFY(!waitForWindow(MAIN_WINDOW).isEmpty());
     x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
     QVERIFY(demo.waitForExit());
@@ -340,6 +453,43 @@ void TestExecutables::demoHidesToTheTrayAndComesBack() {
     x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
     QVERIFY(demo.waitForExit());
     QCOMPARE(demo.exitCode(), 0);
+}
+
+// Moved, hidden to the tray and called back, the window stands where it was put, which the window
+// manager would otherwise choose anew; and there it comes up at the next start.
+void TestExecutables::theWindowStaysWhereItWasPut() {
+    const QTemporaryDir settings;
+    const QPoint put(300, 200);
+    {
+        Program demo(QUORVENT_DEMO, {}, {}, {{"XDG_CONFIG_HOME", settings.path()}});
+        const QString window = waitForWindow(MAIN_WINDOW);
+        QVERIFY(!window.isEmpty());
+        const QString trayIcon = waitForTrayIcon(window);
+        QVERIFY2(!trayIcon.isEmpty(), "no tray icon in the system tray");
+        x11("xdotool", {"windowmove", "--sync", window, "300", "200"});
+        QTRY_COMPARE_WITH_TIMEOUT(placeOf(window), put, PATIENCE_MS);
+
+        x11("xdotool", {"windowminimize", "--sync", window});
+        QTRY_VERIFY_WITH_TIMEOUT(!isShown(window), PATIENCE_MS);
+        x11("xdotool",
+            {"mousemove", "--window", trayIcon, "10", "10", "click", "--repeat", "2", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(window), PATIENCE_MS);
+        QCOMPARE(placeOf(window), put);
+
+        x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+        QVERIFY(demo.waitForExit());
+        QCOMPARE(demo.exitCode(), 0);
+    }
+
+    Program again(QUORVENT_DEMO, {}, {}, {{"XDG_CONFIG_HOME", settings.path()}});
+    const QString window = waitForWindow(MAIN_WINDOW);
+    QVERIFY(!window.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(isShown(window), PATIENCE_MS);
+    QCOMPARE(placeOf(window), put);
+    x11("wmctrl", {"-F", "-c", MAIN_WINDOW});
+    QVERIFY(again.waitForExit());
+    QCOMPARE(again.exitCode(), 0);
+    QCOMPARE(again.out(), "Starting\nSet mode Balanced: ok\n");
 }
 
 // On a laptop whose temperatures climb, the tray's picture follows them: it changes, and changes

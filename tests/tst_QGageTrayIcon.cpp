@@ -7,41 +7,66 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
 
 const QGageTrayIcon::LimitPairs APP_LIMITS{{72, 85}, {85, 95}};
 
-// What one line of the icon shows: the colour of its most opaque pixel and where its ink lies.
+// A pixel of a digit's colour (the brightest of which, dark grey, is far darker) or of the dark
+// backing behind the digits: every opaque pixel of the icon is one or the other.
+bool isLit(const QColor& pixel) {
+    return pixel.alpha() >= 128 && std::max({pixel.red(), pixel.green(), pixel.blue()}) > 96;
+}
+bool isDark(const QColor& pixel) {
+    return pixel.alpha() >= 200 && std::max({pixel.red(), pixel.green(), pixel.blue()}) <= 96;
+}
+
+// What one line of the icon shows: the colour of its brightest digit pixel and where the digits'
+// ink lies.
 struct Line {
     QColor color;
     int lowestRow = -1;
     int leftmostColumn = 100;
     int inkPixels = 0;
     int inkRows = 0;
+    QRect ink;
 };
 
 Line readLine(const QImage& image, int firstRow, int lastRow) {
     Line line;
-    int strongest = 0;
+    int brightest = 0;
     for (int y = firstRow; y <= lastRow; ++y) {
         const int inkBefore = line.inkPixels;
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            if (pixel.alpha() < 128)
+            if (!isLit(pixel))
                 continue;
             ++line.inkPixels;
             line.lowestRow = std::max(line.lowestRow, y);
             line.leftmostColumn = std::min(line.leftmostColumn, x);
-            if (pixel.alpha() > strongest) {
-                strongest = pixel.alpha();
+            line.ink |= QRect(x, y, 1, 1);
+            const int brightness = pixel.red() + pixel.green() + pixel.blue();
+            if (brightness > brightest) {
+                brightest = brightness;
                 line.color = pixel;
             }
         }
         line.inkRows += line.inkPixels > inkBefore ? 1 : 0;
     }
     return line;
+}
+
+// The digits' pixels of a part of the icon.
+QImage litIn(const QImage& image) {
+    QImage lit(image.size(), QImage::Format_Mono);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            lit.setPixel(x, y, isLit(image.pixelColor(x, y)) ? 1 : 0);
+    }
+    return lit;
 }
 
 QImage draw(Reading upper, Reading lower,
@@ -91,6 +116,45 @@ bool isColor(const QColor& seen, const Colors& expected) {
            std::abs(seen.blue() - blue) <= 6;
 }
 
+// The tray's picture of 77 (two digits) above 188 (three, in a narrower font), as the tray asks
+// for it: at `size`, on a screen of `scale`.
+QImage trayPicture(QSize size, qreal scale) {
+    QGageTrayIconEngine picture(APP_LIMITS);
+    picture.setTemps(77, 188);
+    return picture.scaledPixmap(size, QIcon::Normal, QIcon::Off, scale)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// The largest square in the middle of the picture, which the icon fills.
+QRect squareOf(const QImage& picture) {
+    const int side = std::min(picture.width(), picture.height());
+    return {(picture.width() - side) / 2, (picture.height() - side) / 2, side, side};
+}
+
+// The digits of each line: above, then below.
+std::array<Line, 2> linesOf(const QImage& picture) {
+    const QRect square = squareOf(picture);
+    const int middle = square.top() + square.height() / 2;
+    return {readLine(picture, square.top(), middle - 1),
+            readLine(picture, middle, square.bottom())};
+}
+
+// Sizes and resolutions a tray asks for: square or not, larger than the design's 16 pixels, on
+// screens at 100 %, 150 % and 200 %.
+void addTraySizes() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("16 x 16") << QSize(16, 16) << 1.0;
+    QTest::newRow("16 x 16 at 200 %") << QSize(16, 16) << 2.0;
+    QTest::newRow("16 x 16 at 150 %") << QSize(16, 16) << 1.5;
+    QTest::newRow("22 x 22") << QSize(22, 22) << 1.0;
+    QTest::newRow("32 x 32") << QSize(32, 32) << 1.0;
+    QTest::newRow("24 x 16, wider than tall") << QSize(24, 16) << 1.0;
+    QTest::newRow("16 x 22, taller than wide") << QSize(16, 22) << 1.0;
+    QTest::newRow("40 x 24 at 150 %") << QSize(40, 24) << 1.5;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(const Colors*)
@@ -111,14 +175,19 @@ private slots:
     void trayPictureIsTheIconAtItsSize();
     void trayPictureIsDrawnAtTheScreensResolution_data();
     void trayPictureIsDrawnAtTheScreensResolution();
+    void digitsKeepTheirProportionsAtEverySize_data();
+    void digitsKeepTheirProportionsAtEverySize();
+    void eachLineStandsOnADarkBacking_data();
+    void eachLineStandsOnADarkBacking();
 };
 
 void TestQGageTrayIcon::isASixteenPixelTransparentImage() {
     QGageTrayIcon icon(APP_LIMITS);
     const QImage image = icon.toImage().convertToFormat(QImage::Format_ARGB32);
 
-    QCOMPARE(image.size(), QSize(16, 16));
-    QCOMPARE(readLine(image, 0, 15).inkPixels, 0);
+    QImage transparent(16, 16, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    QCOMPARE(image, transparent);
 }
 
 void TestQGageTrayIcon::eachValueStaysInItsHalf() {
@@ -131,7 +200,7 @@ void TestQGageTrayIcon::eachValueStaysInItsHalf() {
     QCOMPARE_GE(upper.inkRows, 5);
     QCOMPARE(upper.inkRows, lower.inkRows);
     QCOMPARE(lower.lowestRow, upper.lowestRow + 8);
-    // A blank row at the bottom of each half keeps the two numbers apart.
+    // A row without digits at the bottom of each half keeps the two numbers apart.
     QCOMPARE(readLine(image, 7, 7).inkPixels, 0);
     QCOMPARE(readLine(image, 15, 15).inkPixels, 0);
 }
@@ -145,7 +214,8 @@ void TestQGageTrayIcon::everyValueIsDrawnWhole() {
         for (const int top : {0, 8}) {
             const QImage whole = drawnUnclipped(text, QGageTrayIcon::origin(text) + QPoint(0, top));
             const QRect half(MARGIN, MARGIN + top, 16, 8);
-            if (inkOutside(whole, half) > 0 || whole.copy(half) != icon.copy(0, top, 16, 8))
+            if (inkOutside(whole, half) > 0 ||
+                litIn(whole.copy(half)) != litIn(icon.copy(0, top, 16, 8)))
                 cut.append(text + (top == 0 ? " above" : " below"));
         }
     }
@@ -258,6 +328,84 @@ void TestQGageTrayIcon::trayPictureIsDrawnAtTheScreensResolution() {
     const QImage enlarged =
         draw(77, 88).scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QVERIFY(image != enlarged);
+}
+
+void TestQGageTrayIcon::digitsKeepTheirProportionsAtEverySize_data() {
+    addTraySizes();
+}
+
+// The digits' ink is the design's, scaled alike across and down, within a pixel or two; and the
+// picture stands in the middle of a tray's space that is not square.
+void TestQGageTrayIcon::digitsKeepTheirProportionsAtEverySize() {
+    QFETCH(QSize, size);
+    QFETCH(qreal, scale);
+    const std::array<Line, 2> design = linesOf(trayPicture(QSize(16, 16), 1));
+
+    const QImage picture = trayPicture(size, scale);
+
+    const QRect square = squareOf(picture);
+    const qreal enlarged = square.width() / 16.0;
+    const std::array<Line, 2> lines = linesOf(picture);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const QRect ink = lines.at(line).ink;
+        const QRect expected = design.at(line).ink;
+        const QString seen = QString("line %1: %2 x %3 at %4, %5, the design's %6 x %7 at %8, %9")
+                                 .arg(line)
+                                 .arg(ink.width())
+                                 .arg(ink.height())
+                                 .arg(ink.x() - square.x())
+                                 .arg(ink.y() - square.y())
+                                 .arg(expected.width())
+                                 .arg(expected.height())
+                                 .arg(expected.x())
+                                 .arg(expected.y());
+        QVERIFY2(square.contains(ink), qPrintable(seen));
+        QVERIFY2(std::abs(ink.width() - expected.width() * enlarged) <= 2, qPrintable(seen));
+        QVERIFY2(std::abs(ink.height() - expected.height() * enlarged) <= 2, qPrintable(seen));
+        QVERIFY2(std::abs(ink.x() - square.x() - expected.x() * enlarged) <= 2, qPrintable(seen));
+        QVERIFY2(std::abs(ink.y() - square.y() - expected.y() * enlarged) <= 2, qPrintable(seen));
+    }
+}
+
+void TestQGageTrayIcon::eachLineStandsOnADarkBacking_data() {
+    addTraySizes();
+}
+
+// Behind and around each line's digits, a pixel beyond their ink each way within its half, the
+// picture is dark and opaque, so that yellow and green read on a light panel too. The corners of
+// that area may be rounded off.
+void TestQGageTrayIcon::eachLineStandsOnADarkBacking() {
+    QFETCH(QSize, size);
+    QFETCH(qreal, scale);
+
+    const QImage picture = trayPicture(size, scale);
+
+    const QRect square = squareOf(picture);
+    const int middle = square.top() + square.height() / 2;
+    const std::array<QRect, 2> halves{
+        QRect(QPoint(square.left(), square.top()), QPoint(square.right(), middle - 1)),
+        QRect(QPoint(square.left(), middle), square.bottomRight())};
+    const std::array<Line, 2> lines = linesOf(picture);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        const QRect around = lines.at(line).ink.adjusted(-1, -1, 1, 1).intersected(halves.at(line));
+        const QList<QPoint> corners{around.topLeft(), around.topRight(), around.bottomLeft(),
+                                    around.bottomRight()};
+        QStringList notDark;
+        for (int y = around.top(); y <= around.bottom(); ++y) {
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (corners.contains(QPoint(x, y)) || isLit(pixel) || isDark(pixel))
+                    continue;
+                notDark << QString("%1,%2 %3 alpha %4")
+                               .arg(x)
+                               .arg(y)
+                               .arg(pixel.name())
+                               .arg(pixel.alpha());
+            }
+        }
+        QVERIFY2(notDark.isEmpty(),
+                 qPrintable(QString("line %1: ").arg(line) + notDark.join("; ")));
+    }
 }
 
 QTEST_MAIN(TestQGageTrayIcon)
