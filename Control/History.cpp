@@ -63,6 +63,22 @@ void History::mark(milliseconds at, EventKind kind, const QString& text) {
     _events.push({at, kind, text});
 }
 
+milliseconds History::firstAt() const {
+    if (_events.isEmpty())
+        return _samples.front().at;
+    if (isEmpty())
+        return _events.front().at;
+    return std::min(_samples.front().at, _events.front().at);
+}
+
+milliseconds History::lastAt() const {
+    if (_events.isEmpty())
+        return _samples.back().at;
+    if (isEmpty())
+        return _events.back().at;
+    return std::max(_samples.back().at, _events.back().at);
+}
+
 void History::dropEventsBefore(milliseconds at) {
     while (!_events.isEmpty() && _events.front().at < at)
         _events.popFront();

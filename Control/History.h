@@ -54,6 +54,10 @@ public:
     const Sample& sample(int index) const { return _samples[index]; }
     // Of a history that is not empty.
     const Sample& newest() const { return _samples.back(); }
+    // When the oldest and the newest of the samples and events happened, which is what the
+    // history spans; of a history with a sample or an event.
+    std::chrono::milliseconds firstAt() const;
+    std::chrono::milliseconds lastAt() const;
     int eventCount() const { return _events.size(); }
     // Oldest first.
     const Event& event(int index) const { return _events[index]; }

@@ -2,6 +2,7 @@
 
 #include "AppColors.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,6 +75,20 @@ std::optional<int> CurvePlot::pointNear(QPointF pixel) const {
     return nearest;
 }
 
+void CurvePlot::select(int index) {
+    if (index == _selected)
+        return;
+    _selected = index;
+    update();
+    emit selectedChanged();
+}
+
+void CurvePlot::editedByUser() {
+    update();
+    emit curveChanged();
+    emit pointEdited();
+}
+
 void CurvePlot::movePoint(int index, int temperature, int boost) {
     const int lowest = index == 0 ? 0 : _points[index - 1].temperature + 1;
     const int highest = index + 1 == static_cast<int>(_points.size())
@@ -84,8 +99,7 @@ void CurvePlot::movePoint(int index, int temperature, int boost) {
     if (moved == _points[index])
         return;
     _points[index] = moved;
-    update();
-    emit curveChanged();
+    editedByUser();
 }
 
 bool CurvePlot::addPoint(const FanCurve::Point& point) {
@@ -100,9 +114,8 @@ bool CurvePlot::addPoint(const FanCurve::Point& point) {
         return other.temperature > kept.temperature;
     });
     const auto inserted = _points.insert(place, kept);
-    _selected = static_cast<int>(inserted - _points.begin());
-    update();
-    emit curveChanged();
+    select(static_cast<int>(inserted - _points.begin()));
+    editedByUser();
     return true;
 }
 
@@ -110,9 +123,8 @@ bool CurvePlot::removePoint(int index) {
     if (static_cast<int>(_points.size()) <= FanCurve::MIN_POINTS)
         return false;
     _points.erase(_points.begin() + index);
-    _selected = std::min(index, static_cast<int>(_points.size()) - 1);
-    update();
-    emit curveChanged();
+    select(std::min(index, static_cast<int>(_points.size()) - 1));
+    editedByUser();
     return true;
 }
 
@@ -120,9 +132,8 @@ void CurvePlot::mousePressEvent(QMouseEvent* event) {
     const std::optional<int> point = pointNear(event->position());
     if (event->button() != Qt::LeftButton || !point)
         return QWidget::mousePressEvent(event);
-    _selected = *point;
+    select(*point);
     _dragging = true;
-    update();
 }
 
 void CurvePlot::mouseMoveEvent(QMouseEvent* event) {
@@ -155,13 +166,13 @@ void CurvePlot::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Left:
         if (pick)
-            _selected = std::max(_selected - 1, 0);
+            select(std::max(_selected - 1, 0));
         else
             movePoint(_selected, point.temperature - step, point.boost);
         break;
     case Qt::Key_Right:
         if (pick)
-            _selected = std::min(_selected + 1, last);
+            select(std::min(_selected + 1, last));
         else
             movePoint(_selected, point.temperature + step, point.boost);
         break;
@@ -186,7 +197,22 @@ void CurvePlot::keyPressEvent(QKeyEvent* event) {
     default:
         return QWidget::keyPressEvent(event);
     }
-    update();
+}
+
+void CurvePlot::focusInEvent(QFocusEvent* event) {
+    if (event->reason() == Qt::TabFocusReason)
+        select(0);
+    else if (event->reason() == Qt::BacktabFocusReason)
+        select(static_cast<int>(_points.size()) - 1);
+    QWidget::focusInEvent(event);
+}
+
+bool CurvePlot::focusNextPrevChild(bool next) {
+    const int picked = _selected + (next ? 1 : -1);
+    if (!hasFocus() || picked < 0 || picked >= static_cast<int>(_points.size()))
+        return QWidget::focusNextPrevChild(next);
+    select(picked);
+    return true;
 }
 
 void CurvePlot::paintEvent(QPaintEvent*) {

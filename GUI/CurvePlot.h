@@ -16,9 +16,11 @@ class QPainter;
 // within the ranges and between its neighbours, and there are always 2 to 8 of them.
 //   Mouse: drag a point; double-click on empty ground adds one there; double-click a point
 //   removes it.
-//   Keyboard: Shift+Left and Shift+Right pick the previous or next point; Left and Right move it
-//   by 1 °C, Up and Down change its boost by 1 (with Ctrl, by 10); Insert adds a point between it
-//   and the next; Delete removes it.
+//   Keyboard: Tab and Shift+Tab pick the next or previous point, and past the last or the first
+//   move on to the next or previous widget, as a dialog's focus goes; tabbed into, the first point
+//   (or, backwards, the last) is picked. Shift+Left and Shift+Right pick too. Left and Right move
+//   the point by 1 °C, Up and Down change its boost by 1 (with Ctrl, by 10); Insert adds a point
+//   between it and the next; Delete removes it.
 class CurvePlot : public QWidget {
     Q_OBJECT
 
@@ -37,7 +39,12 @@ public:
     QSize sizeHint() const override { return {360, 220}; }
 
 signals:
+    // By the user or from code.
     void curveChanged();
+    // The user has moved, added or removed a point.
+    void pointEdited();
+    // Another point is picked.
+    void selectedChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,11 +53,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QRectF plotArea() const;
     FanCurve::Point valueAt(QPointF pixel) const;
     std::optional<int> pointNear(QPointF pixel) const;
+    void select(int index);
+    void editedByUser();
     // Moves the point, kept within the ranges and strictly between its neighbours' temperatures.
     void movePoint(int index, int temperature, int boost);
     // False where the curve is full or the temperature is taken.

@@ -6,17 +6,27 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QString>
 
 #include <optional>
 
 // One fan's setup in Custom: whether its boost comes from the slider or from a curve, which
 // temperature the curve follows, and the curve itself, with the fan's temperature and boost now
-// as a marker. "Reset" puts the standard curve back.
+// as a marker. Below the curve, the picked point and where the fan is now, in numbers. Editing a
+// point of a curve the fan does not follow makes the fan follow it, and a line says so: OK puts
+// it into force, Cancel changes nothing. "Reset" puts the standard curve back. Enter is OK and
+// Esc is Cancel wherever the focus is but on another button.
 class FanCurveEditor : public QDialog {
     Q_OBJECT
 
 public:
+    static inline const QString FOLLOWS_CURVE =
+        "The fan now follows its curve: OK puts it into force, Cancel changes nothing.";
+    static inline const QString FOLLOWS_SLIDER =
+        "The fan now follows its slider: OK puts it into force, Cancel changes nothing.";
+
     // `unit` names the fan: "GPU" or "CPU".
     FanCurveEditor(const QString& unit, const FanSetup& setup, QWidget* parent = nullptr);
 
@@ -25,8 +35,16 @@ public:
     void setCurrent(std::optional<int> temperature, std::optional<int> boost);
 
 private:
+    QDialogButtonBox* makeButtons();
+    FanSetup::Control control() const;
+    void showPicked();
+    void showControl();
+
     FanSetup _opened;
     QRadioButtonSet* _control;
     QCheckBox* _followsHotter;
     CurvePlot* _plot;
+    QLabel* _picked;
+    QLabel* _now;
+    QLabel* _controlNote;
 };

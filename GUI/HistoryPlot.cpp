@@ -1,49 +1,35 @@
 #include "HistoryPlot.h"
 
 #include "AppColors.h"
+#include "HistorySeries.h"
 
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <QStringList>
+#include <QTime>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 using std::chrono::milliseconds;
 
 namespace {
 
-struct Series {
-    const char* name;
-    Reading History::Readings::*reading;
-    const Colors& color;
-    Qt::PenStyle style;
-    bool onRpmAxis;
-};
-
 constexpr int GRID_STEPS = 5;
-constexpr double LINE_WIDTH = 1.5;
 constexpr int TICK_LENGTH = 4;
-constexpr int LABELLED_MINUTES = 10;
 // Samples further apart than this are not joined: the program was asleep or stalled between them.
 constexpr milliseconds LONGEST_STEP{3000};
 // How far from the pointer, in pixels, a sample or an event is still shown by the readout.
 constexpr double SAMPLE_REACH = 8;
 constexpr double EVENT_REACH = 4;
-constexpr int EVENT_LABEL_WIDTH = 160;
 constexpr int LABEL_GAP = 3;
 constexpr int LEGEND_LINE = 18;
+// How opaque the tag under an event's label is, of 255.
+constexpr int TAG_ALPHA = 48;
 const QString MISSING_MARK = "--";
-
-const std::array<Series, 4> SERIES{{
-    {"GPU °C", &History::Readings::gpuTemp, Colors::GREEN, Qt::SolidLine, false},
-    {"CPU °C", &History::Readings::cpuTemp, Colors::BLUE, Qt::SolidLine, false},
-    {"GPU RPM", &History::Readings::gpuRpm, Colors::GREEN, Qt::DashLine, true},
-    {"CPU RPM", &History::Readings::cpuRpm, Colors::BLUE, Qt::DashLine, true},
-}};
+const QString TIME_FORMAT = "HH:mm";
 
 QColor colorOf(History::EventKind kind) {
     return kind == History::EventKind::Failsafe ? Colors::RED.color() : Colors::YELLOW.color();
@@ -72,40 +58,6 @@ QString sampleReadout(const History::Sample& sample) {
              valueText(readings.gpuRpm), valueText(readings.cpuTemp), valueText(readings.cpuRpm));
 }
 
-QPen penOf(const Series& series) {
-    return QPen(series.color.color(), LINE_WIDTH, series.style, Qt::SquareCap, Qt::BevelJoin);
-}
-
-// Of the points of a run that fall in one pixel's column, the first, the lowest, the highest and
-// the last, in their order: the line looks the same with a fraction of the points to stroke, an
-// hour's samples being several to a pixel.
-QPolygonF thinnedToColumns(const QPolygonF& run) {
-    QPolygonF kept;
-    const auto byHeight = [](const QPointF& one, const QPointF& other) {
-        return one.y() < other.y();
-    };
-    for (auto begin = run.begin(); begin != run.end();) {
-        const double column = std::floor(begin->x());
-        const auto end = std::find_if(begin, run.end(), [column](const QPointF& point) {
-            return std::floor(point.x()) != column;
-        });
-        const auto [lowest, highest] = std::minmax_element(begin, end, byHeight);
-        std::array<QPolygonF::const_iterator, 4> chosen{begin, lowest, highest, end - 1};
-        std::sort(chosen.begin(), chosen.end());
-        const auto last = std::unique(chosen.begin(), chosen.end());
-        std::for_each(chosen.begin(), last, [&kept](auto point) { kept << *point; });
-        begin = end;
-    }
-    return kept;
-}
-
-void drawRun(QPainter& painter, const QPolygonF& run) {
-    if (run.size() == 1)
-        painter.drawPoint(run.front());
-    else if (run.size() > 1)
-        painter.drawPolyline(thinnedToColumns(run));
-}
-
 } // namespace
 
 HistoryPlot::HistoryPlot(const History& history, QWidget* parent)
@@ -119,31 +71,37 @@ void HistoryPlot::historyChanged() {
         update();
 }
 
-QRectF HistoryPlot::plotArea() const {
+QRectF HistoryPlot::labelBand() const {
     const QFontMetrics metrics = fontMetrics();
     const double left = metrics.horizontalAdvance("150") + 8;
     const double right = metrics.horizontalAdvance("10000") + 8;
-    const double top = metrics.height() + 8;
-    const double bottom = metrics.height() + TICK_LENGTH + 4;
-    return QRectF(left, top, width() - left - right, height() - top - bottom);
+    const double top = metrics.height() + 6;
+    return QRectF(left, top, width() - left - right, LABEL_ROWS * (metrics.height() + 2));
+}
+
+QRectF HistoryPlot::plotArea() const {
+    const QRectF band = labelBand();
+    const double bottom = fontMetrics().height() + TICK_LENGTH + 4;
+    return QRectF(band.left(), band.bottom() + 2, band.width(),
+                  height() - band.bottom() - 2 - bottom);
 }
 
 HistoryPlot::Frame HistoryPlot::frame() const {
-    milliseconds end = _history.isEmpty() ? milliseconds{0} : _history.newest().at;
-    if (_history.eventCount() > 0)
-        end = std::max(end, _history.event(_history.eventCount() - 1).at);
-    return {plotArea(), end - SPAN};
+    const bool blank = _history.isEmpty() && _history.eventCount() == 0;
+    return {plotArea(), blank ? HistoryTimeAxis::covering(milliseconds{0}, milliseconds{0})
+                              : HistoryTimeAxis::covering(_history.firstAt(), _history.lastAt())};
 }
 
 double HistoryPlot::Frame::xOf(milliseconds at) const {
     const double fraction =
-        static_cast<double>((at - start).count()) / static_cast<double>(SPAN.count());
+        static_cast<double>((at - axis.start()).count()) / static_cast<double>(axis.span().count());
     return area.left() + area.width() * fraction;
 }
 
 milliseconds HistoryPlot::Frame::timeAt(double x) const {
     const double fraction = (x - area.left()) / area.width();
-    return start + milliseconds(std::llround(fraction * static_cast<double>(SPAN.count())));
+    return axis.start() +
+           milliseconds(std::llround(fraction * static_cast<double>(axis.span().count())));
 }
 
 double HistoryPlot::Frame::yOf(std::int64_t value, double top) const {
@@ -167,9 +125,16 @@ int HistoryPlot::firstSampleFrom(milliseconds at) const {
     return low;
 }
 
+int HistoryPlot::firstEventFrom(milliseconds at) const {
+    int first = _history.eventCount();
+    while (first > 0 && _history.event(first - 1).at >= at)
+        --first;
+    return first;
+}
+
 std::optional<int> HistoryPlot::sampleNear(const Frame& frame, int x) const {
     const int after = firstSampleFrom(frame.timeAt(x));
-    const int shownFrom = firstSampleFrom(frame.start);
+    const int shownFrom = firstSampleFrom(frame.axis.start());
     std::optional<int> nearest;
     double nearestDistance = SAMPLE_REACH;
     for (const int index : {after - 1, after}) {
@@ -191,7 +156,7 @@ QString HistoryPlot::readoutAt(int x) const {
     QStringList lines;
     if (const std::optional<int> nearest = sampleNear(shown, x))
         lines << sampleReadout(_history.sample(*nearest));
-    for (int index = 0; index < _history.eventCount(); ++index) {
+    for (int index = firstEventFrom(shown.axis.start()); index < _history.eventCount(); ++index) {
         const History::Event& event = _history.event(index);
         if (std::abs(shown.xOf(event.at) - x) <= EVENT_REACH)
             lines << event.text;
@@ -218,7 +183,7 @@ void HistoryPlot::leaveEvent(QEvent* event) {
 HistoryPlot::Scales HistoryPlot::scalesOfShownSamples(const Frame& frame) const {
     std::int64_t hottest = 0;
     std::int64_t fastest = 0;
-    for (int index = firstSampleFrom(frame.start); index < _history.size(); ++index) {
+    for (int index = firstSampleFrom(frame.axis.start()); index < _history.size(); ++index) {
         const History::Readings& readings = _history.sample(index).readings;
         hottest = std::max({hottest, readings.gpuTemp.value_or(0), readings.cpuTemp.value_or(0)});
         fastest = std::max({fastest, readings.gpuRpm.value_or(0), readings.cpuRpm.value_or(0)});
@@ -240,8 +205,8 @@ void HistoryPlot::paintEvent(QPaintEvent*) {
     }
     paintTimeAxis(painter, shown);
     paintEvents(painter, shown);
-    for (const Series& series : SERIES) {
-        painter.setPen(penOf(series));
+    for (const HistorySeries& series : HistorySeries::ALL) {
+        painter.setPen(series.pen());
         paintSeries(painter, shown, series.reading,
                     series.onRpmAxis ? scales.rpm : scales.temperature);
     }
@@ -269,45 +234,62 @@ void HistoryPlot::paintGrid(QPainter& painter, const Frame& frame, const Scales&
 void HistoryPlot::paintTimeAxis(QPainter& painter, const Frame& frame) const {
     const QRectF& area = frame.area;
     const QFontMetrics metrics = fontMetrics();
-    const milliseconds firstMinute = std::chrono::ceil<std::chrono::minutes>(frame.start);
-    for (milliseconds minute = firstMinute; minute <= frame.end();
-         minute += std::chrono::minutes(1)) {
-        const double x = frame.xOf(minute);
+    const double labelWidth = metrics.horizontalAdvance(QTime(0, 0).toString(TIME_FORMAT));
+    for (const HistoryTimeAxis::Tick& tick : frame.axis.ticks(area.width(), labelWidth)) {
+        const double x = frame.xOf(tick.at);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + TICK_LENGTH));
-        const QDateTime local = QDateTime::fromMSecsSinceEpoch(minute.count());
-        if (local.time().minute() % LABELLED_MINUTES != 0)
+        if (!tick.labelled)
             continue;
-        const QString label = local.toString("HH:mm");
-        const double labelWidth = metrics.horizontalAdvance(label);
-        const double left = std::clamp(x - labelWidth / 2, 0.0, width() - labelWidth);
+        const QString label = localTime(tick.at, TIME_FORMAT);
+        const double width = metrics.horizontalAdvance(label);
+        const double left = std::clamp(x - width / 2, 0.0, this->width() - width);
         painter.drawText(QPointF(left, height() - metrics.descent() - 1), label);
         painter.setPen(QPen(Colors::GREY.color(), 1, Qt::DotLine));
         painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     }
 }
 
+EventLabels HistoryPlot::labelsOfEvents(const Frame& frame) const {
+    QList<EventLabels::Mark> marks;
+    for (int index = firstEventFrom(frame.axis.start()); index < _history.eventCount(); ++index) {
+        const History::Event& event = _history.event(index);
+        marks.append({frame.xOf(event.at), event.text});
+    }
+    return EventLabels(marks, labelBand(), LABEL_ROWS, QFontMetricsF(font()));
+}
+
+QList<EventLabels::Label> HistoryPlot::eventLabels() const {
+    return labelsOfEvents(frame()).labels();
+}
+
 void HistoryPlot::paintEvents(QPainter& painter, const Frame& frame) const {
-    const QRectF& area = frame.area;
-    const QFontMetrics metrics = fontMetrics();
-    // From the newest, whose label goes first: an older label that would cover it is left out,
-    // and the readout gives its text.
-    double labelLimit = area.right();
-    for (int index = _history.eventCount() - 1; index >= 0; --index) {
+    // Through the band of labels too, so that each label is seen beside its own mark.
+    const double top = labelBand().top();
+    const int first = firstEventFrom(frame.axis.start());
+    for (int index = first; index < _history.eventCount(); ++index) {
         const History::Event& event = _history.event(index);
         const double x = frame.xOf(event.at);
-        if (x < area.left())
-            break;
         painter.setPen(QPen(colorOf(event.kind), 1, Qt::DashDotLine));
-        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-        const QString label = metrics.elidedText(event.text, Qt::ElideRight, EVENT_LABEL_WIDTH);
-        const double labelWidth = metrics.horizontalAdvance(label);
-        const double left =
-            x + LABEL_GAP + labelWidth <= labelLimit ? x + LABEL_GAP : x - LABEL_GAP - labelWidth;
-        if (left < area.left() || left + labelWidth > labelLimit)
-            continue;
-        painter.drawText(QPointF(left, area.top() + metrics.ascent() + 2), label);
-        labelLimit = std::min(left, x) - LABEL_GAP;
+        painter.drawLine(QPointF(x, top), QPointF(x, frame.area.bottom()));
+    }
+    const EventLabels labels = labelsOfEvents(frame);
+    for (const EventLabels::Label& label : labels.labels()) {
+        const History::Event& event = _history.event(first + label.mark);
+        // On a tag that reaches its own mark, which tells it from a neighbouring mark's label.
+        const double x = frame.xOf(event.at);
+        const double reach = EventLabels::GAP - 1;
+        const QRectF tag = label.rect.left() > x
+                               ? QRectF(QPointF(x, label.rect.top()), label.rect.bottomRight())
+                                     .adjusted(0, 0, reach, 0)
+                               : QRectF(label.rect.topLeft(), QPointF(x, label.rect.bottom()))
+                                     .adjusted(-reach, 0, 0, 0);
+        QColor tint = colorOf(event.kind);
+        tint.setAlpha(TAG_ALPHA);
+        painter.fillRect(tag, tint);
+        painter.setPen(colorOf(event.kind));
+        painter.drawText(label.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         label.text);
     }
 }
 
@@ -315,34 +297,50 @@ void HistoryPlot::paintSeries(QPainter& painter, const Frame& frame,
                               Reading History::Readings::*reading, double top) const {
     QPolygonF run;
     std::optional<milliseconds> previousAt;
-    for (int index = firstSampleFrom(frame.start); index < _history.size(); ++index) {
+    for (int index = firstSampleFrom(frame.axis.start()); index < _history.size(); ++index) {
         const History::Sample& sample = _history.sample(index);
         const Reading& value = sample.readings.*reading;
         const bool followsClosely = previousAt && sample.at - *previousAt <= LONGEST_STEP;
         previousAt = sample.at;
         if (!value || !followsClosely) {
-            drawRun(painter, run);
+            HistorySeries::drawRun(painter, run);
             run.clear();
         }
         if (value)
             run << QPointF(frame.xOf(sample.at), frame.yOf(*value, top));
     }
-    drawRun(painter, run);
+    HistorySeries::drawRun(painter, run);
 }
 
 void HistoryPlot::paintLegend(QPainter& painter, const Frame& frame) const {
+    // The temperatures' entries from the left axis and the fan speeds' up to the right one, each
+    // axis headed by its unit: a line is named by the axis it is read against.
     const QFontMetrics metrics = fontMetrics();
     const double middle = metrics.height() / 2.0 + 2;
-    double x = frame.area.left();
-    for (const Series& series : SERIES) {
-        painter.setPen(penOf(series));
+    const double baseline = middle + metrics.ascent() / 2.0 - 1;
+    const auto entryWidth = [&](const HistorySeries& series) {
+        return LEGEND_LINE + LABEL_GAP + metrics.horizontalAdvance(QString::fromUtf8(series.name));
+    };
+    double rpmEntriesWidth = 0;
+    for (const HistorySeries& series : HistorySeries::ALL)
+        rpmEntriesWidth += series.onRpmAxis ? entryWidth(series) + 3 * LABEL_GAP : 0;
+    double temperatureX = frame.area.left();
+    double rpmX = frame.area.right() - rpmEntriesWidth + 3 * LABEL_GAP;
+    for (const HistorySeries& series : HistorySeries::ALL) {
+        double& x = series.onRpmAxis ? rpmX : temperatureX;
+        painter.setPen(series.pen());
         painter.drawLine(QPointF(x, middle), QPointF(x + LEGEND_LINE, middle));
-        x += LEGEND_LINE + LABEL_GAP;
-        const QString name = QString::fromUtf8(series.name);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QPointF(x, middle + metrics.ascent() / 2.0 - 1), name);
-        x += metrics.horizontalAdvance(name) + 3 * LABEL_GAP;
+        painter.drawText(QPointF(x + LEGEND_LINE + LABEL_GAP, baseline),
+                         QString::fromUtf8(series.name));
+        x += entryWidth(series) + 3 * LABEL_GAP;
     }
+    const QString celsius = QString::fromUtf8("°C");
+    const double unitsBaseline = frame.area.top() - metrics.descent() - 4;
+    painter.drawText(
+        QPointF(frame.area.left() - metrics.horizontalAdvance(celsius) - 4, unitsBaseline),
+        celsius);
+    painter.drawText(QPointF(frame.area.right() + 4, unitsBaseline), "RPM");
 }
 
 void HistoryPlot::paintReadout(QPainter& painter, const Frame& frame) const {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "EventLabels.h"
 #include "History.h"
+#include "HistoryTimeAxis.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRectF>
 #include <QString>
@@ -13,16 +16,18 @@
 
 class QPainter;
 
-// The last hour of a History as a plot: both temperatures against the left axis (°C) and both fan
-// speeds against the right one (RPM), with a gap wherever a reading is missing, the events as
-// vertical marks, and by the pointer the time and readings of the nearest sample. The program
-// tells it of every new sample; that costs nothing while it cannot be seen, as it draws only when
-// it can.
+// Up to the last hour of a History as a plot: both temperatures against the left axis (°C) and
+// both fan speeds, in lighter shades of their units' colours, against the right one (RPM), with a
+// gap wherever a reading is missing, the events as vertical marks labelled in a band above, and by
+// the pointer the time and readings of the nearest sample. The time axis spans what has been
+// recorded (HistoryTimeAxis). The program tells it of every new sample; that costs nothing while
+// it cannot be seen, as it draws only when it can.
 class HistoryPlot : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr std::chrono::milliseconds SPAN = std::chrono::hours(1);
+    // The rows of the band of the events' labels.
+    static constexpr int LABEL_ROWS = 2;
 
     explicit HistoryPlot(const History& history, QWidget* parent = nullptr);
 
@@ -32,8 +37,14 @@ public:
     // What the pointer shows where it is now; empty when it is elsewhere.
     QString readout() const;
     QRectF plotArea() const;
-    // Where a time falls on the time axis, which ends with the newest sample or event.
+    // Above the plot area, where the events' labels go.
+    QRectF labelBand() const;
+    // How long a time the time axis spans.
+    std::chrono::milliseconds span() const { return frame().axis.span(); }
+    // Where a time falls on the time axis.
     double xOf(std::chrono::milliseconds at) const;
+    // The labels of the events shown, as they are drawn.
+    QList<EventLabels::Label> eventLabels() const;
 
     QSize sizeHint() const override { return {720, 320}; }
 
@@ -47,11 +58,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // Where the hour is drawn, worked out once for all the points of a drawing.
+    // Where the time shown is drawn, worked out once for all the points of a drawing.
     struct Frame {
         QRectF area;
-        std::chrono::milliseconds start;
-        std::chrono::milliseconds end() const { return start + SPAN; }
+        HistoryTimeAxis axis;
         double xOf(std::chrono::milliseconds at) const;
         std::chrono::milliseconds timeAt(double x) const;
         // Of a value on an axis whose highest value is `top`.
@@ -66,6 +76,9 @@ private:
     Frame frame() const;
     // The first sample at or after `at`; size() where there is none.
     int firstSampleFrom(std::chrono::milliseconds at) const;
+    // The first event at or after `at`; eventCount() where there is none.
+    int firstEventFrom(std::chrono::milliseconds at) const;
+    EventLabels labelsOfEvents(const Frame& frame) const;
     std::optional<int> sampleNear(const Frame& frame, int x) const;
     Scales scalesOfShownSamples(const Frame& frame) const;
 

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,6 +33,11 @@ HistoryWindow::HistoryWindow(const History& history, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addWidget(_plot, 1);
     column->addLayout(buttons);
+
+    // A window to look at and put away: closed from the keyboard as a dialog is.
+    auto* close = new QShortcut(this);
+    close->setKeys(QKeySequence::keyBindings(QKeySequence::Close) << QKeySequence(Qt::Key_Escape));
+    connect(close, &QShortcut::activated, this, &QWidget::close);
 }
 
 QString HistoryWindow::suggestedCsvPath() const {

@@ -10,7 +10,7 @@
 #include <utility>
 
 // The window of the last hour: its plot, and "Save as CSV…", which writes the hour to a file of
-// the user's choice for a bug report.
+// the user's choice for a bug report. Esc and the platform's Close keys (Ctrl+W) close it.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 

@@ -176,6 +176,7 @@ void Quorvent_GUI::connectController() {
             [this](int fanIdx, const FanSetup& setup) { _setups.at(fanIdx) = setup; });
     connect(controller, &ThermalController::nowOnCurve, this,
             [this](int fanIdx, std::optional<int> temperature, std::optional<int> boost) {
+                _onCurve.at(fanIdx) = {temperature, boost};
                 if (FanCurveEditor* editor = _editors.at(fanIdx))
                     editor->setCurrent(temperature, boost);
             });
@@ -322,6 +323,8 @@ void Quorvent_GUI::openCurveEditor(int fanIdx) {
     }
     auto* editor = new FanCurveEditor(fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU",
                                       _setups.at(fanIdx), this);
+    // Told only when it moves: an editor opens with where the fan was last told to be.
+    editor->setCurrent(_onCurve.at(fanIdx).first, _onCurve.at(fanIdx).second);
     connect(editor, &QDialog::accepted, this, [this, fanIdx, editor] {
         const FanSetup setup = editor->setup();
         request([fanIdx, setup](ThermalController& controller) {

@@ -55,16 +55,26 @@ ThermalUnitWidget::ThermalUnitWidget(QWidget* parent, const QString& title, Rang
             &ThermalUnitWidget::speedSliderValueChanged);
     connect(this, &ThermalUnitWidget::speedSliderValueChanged, _speedSliderDebounce,
             qOverload<>(&QTimer::start));
+    // From the slider itself, which the owner does not silence when it sets the boost; while the
+    // slider is dragged its value follows the pointer.
+    _boostValue = new QLabel;
+    _boostValue->setObjectName("boostValue");
+    fixToWidestText(_boostValue, _speedSlider->maximum(), QString());
+    _boostValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(_speedSlider, &QSlider::valueChanged, this, &ThermalUnitWidget::showBoost);
+    showBoost(_speedSlider->value());
 
     auto* grid = new QGridLayout;
     grid->addWidget(_title, 0, 0, Qt::AlignCenter);
-    grid->addWidget(_curveButton, 0, 1, Qt::AlignLeft);
+    // Over the boost's column too, at the right, where it was before that column came.
+    grid->addWidget(_curveButton, 0, 1, 1, 2, Qt::AlignRight);
     grid->addWidget(_tempBar, 1, 0, Qt::AlignTop);
     grid->addWidget(tempLabel, 1, 1, Qt::AlignLeft);
     grid->addWidget(_fanBar, 2, 0, Qt::AlignTop);
     grid->addWidget(fanLabel, 2, 1, Qt::AlignLeft);
     grid->addWidget(_speedSlider, 3, 0, Qt::AlignTop);
     grid->addWidget(_speedLabel, 3, 1, Qt::AlignLeft);
+    grid->addWidget(_boostValue, 3, 2, Qt::AlignRight);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 0);
     setLayout(grid);
@@ -123,6 +133,13 @@ void ThermalUnitWidget::setSpeedRefusal(const QString& reason) {
 
 void ThermalUnitWidget::setCurveEditable(bool editable) {
     _curveButton->setEnabled(editable);
+}
+
+void ThermalUnitWidget::showBoost(int boost) {
+    _boostValue->setText(QString::number(boost));
+    const QString ofAll = QString("Boost %1 of %2").arg(boost).arg(_speedSlider->maximum());
+    _boostValue->setToolTip(ofAll);
+    _speedSlider->setToolTip(ofAll);
 }
 
 void ThermalUnitWidget::_onSpeedSliderChange() {

@@ -16,7 +16,8 @@
 // The panel of one cooling unit: its title, its temperature as a coloured gauge, its fan speed
 // as a gauge, a slider for the fan boost, and a button that asks for the fan's curve. The owner
 // pushes readings in and is told once, half a second after the last move, that the slider has
-// changed.
+// changed. The slider's boost shows as a number beside "Fan Speed", following the slider as it
+// moves, and in the slider's tool tip, however it was set.
 class ThermalUnitWidget : public QWidget {
     Q_OBJECT
 
@@ -51,6 +52,7 @@ private slots:
     void _onSpeedSliderChange();
 
 private:
+    void showBoost(int boost);
     std::pair<QGauge*, QLabel*> _makeGaugeWithLabel(Range minMax, const QString& units,
                                                     std::optional<Range> colorLimits = {});
 
@@ -59,6 +61,7 @@ private:
     QGauge* _fanBar;
     QSlider* _speedSlider;
     QLabel* _speedLabel;
+    QLabel* _boostValue;
     QToolButton* _curveButton;
     QTimer* _speedSliderDebounce;
     std::function<void()> _speedSliderCallback;

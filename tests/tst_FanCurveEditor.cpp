@@ -1,9 +1,13 @@
-// The curve editor as a person uses it: points dragged, added and removed with the mouse, moved
-// from the keyboard, the curve kept valid throughout, and the setup it gives back.
+// The curve editor as a person uses it: points dragged, added and removed with the mouse, picked
+// and moved from the keyboard, the curve kept valid throughout, the numbers of the picked point
+// and of the fan now, a fan on its slider switched to its curve by an edit, the dialog used from
+// the keyboard alone, and the setup it gives back.
 #include "CurvePlot.h"
 #include "FanCurveEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -12,6 +16,10 @@
 namespace {
 
 using Points = std::vector<FanCurve::Point>;
+using Keys = QList<QPair<int, Qt::KeyboardModifiers>>;
+
+// What a person does to the curve in the editor.
+enum class Edit { Drag, KeyUp, KeyLeft, Insert, Delete, DoubleClick, PickOnly, Reset };
 
 // A plot of the standard curve (50 -> 0, 70 -> 40, 85 -> 120), shown at its usual size.
 struct Plot {
@@ -35,7 +43,86 @@ struct Plot {
     CurvePlot plot;
 };
 
+// An editor of the standard curve, of a fan whose slider was set to 33, shown and active, the
+// curve having the focus as it opens.
+struct Editor {
+    static constexpr int SLIDER_BOOST = 33;
+
+    explicit Editor(FanSetup::Control control = FanSetup::Control::Manual)
+        : editor("GPU", setupOf(control)) {
+        editor.show();
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+    }
+    static FanSetup setupOf(FanSetup::Control control) {
+        FanSetup setup;
+        setup.control = control;
+        setup.boost = SLIDER_BOOST;
+        return setup;
+    }
+    CurvePlot* plot() const { return editor.findChild<CurvePlot*>(); }
+    QPoint at(const FanCurve::Point& point) const { return plot()->pixelOf(point).toPoint(); }
+    QString text(const char* label) const { return editor.findChild<QLabel*>(label)->text(); }
+    QPushButton* button(const QString& text) const {
+        for (QPushButton* button : editor.findChildren<QPushButton*>()) {
+            if (button->text().remove('&') == text)
+                return button;
+        }
+        return nullptr;
+    }
+    // To whatever has the focus, as the keyboard does.
+    void type(const Keys& keys) {
+        for (const auto& [key, modifiers] : keys)
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    }
+    void make(Edit edit) {
+        switch (edit) {
+        case Edit::Drag:
+            QTest::mousePress(plot(), Qt::LeftButton, {}, at({70, 40}));
+            QTest::mouseMove(plot(), at({60, 80}));
+            QTest::mouseRelease(plot(), Qt::LeftButton, {}, at({60, 80}));
+            break;
+        case Edit::KeyUp:
+            type({{Qt::Key_Up, Qt::NoModifier}});
+            break;
+        case Edit::KeyLeft:
+            type({{Qt::Key_Left, Qt::NoModifier}});
+            break;
+        case Edit::Insert:
+            type({{Qt::Key_Insert, Qt::NoModifier}});
+            break;
+        case Edit::Delete:
+            type({{Qt::Key_Delete, Qt::NoModifier}});
+            break;
+        case Edit::DoubleClick:
+            QTest::mouseDClick(plot(), Qt::LeftButton, {}, at({100, 60}));
+            break;
+        case Edit::PickOnly:
+            type({{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Right, Qt::ShiftModifier}});
+            break;
+        case Edit::Reset:
+            button("Reset")->click();
+            break;
+        }
+    }
+
+    FanCurveEditor editor;
+};
+
+// What the focus is on, as a person would name it: a button's text, or which point of the curve.
+QString focusName() {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* plot = qobject_cast<CurvePlot*>(focus))
+        return QString("point %1").arg(plot->selected() + 1);
+    if (auto* button = qobject_cast<QAbstractButton*>(focus))
+        return button->text().remove('&');
+    return focus ? focus->metaObject()->className() : "nothing";
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Points)
+Q_DECLARE_METATYPE(Edit)
 
 class TestFanCurveEditor : public QObject {
     Q_OBJECT
@@ -46,6 +133,16 @@ private slots:
     void doubleClicksAddAndRemovePointsWithinTheirNumber();
     void theKeyboardPicksMovesAddsAndRemoves();
     void theEditorGivesBackTheSetupAndResets();
+    void anEditOfACurveNotFollowedSwitchesTheFanToIt_data();
+    void anEditOfACurveNotFollowedSwitchesTheFanToIt();
+    void theKeyboardPicksAndMovesAPointWithinItsBounds_data();
+    void theKeyboardPicksAndMovesAPointWithinItsBounds();
+    void theNumbersFollowAPointWhileItIsDragged();
+    void theNowLineSaysWhereTheFanIs_data();
+    void theNowLineSaysWhereTheFanIs();
+    void tabGoesThroughTheDialogAndThePointsInOrder();
+    void enterIsOkAndEscIsCancel_data();
+    void enterIsOkAndEscIsCancel();
 };
 
 void TestFanCurveEditor::aDraggedPointFollowsThePointer() {
@@ -146,6 +243,214 @@ void TestFanCurveEditor::theEditorGivesBackTheSetupAndResets() {
     QVERIFY(edited.followsHotter);
     QCOMPARE(edited.curve, FanCurve::standard());
     QCOMPARE(edited.boost, 33);
+}
+
+void TestFanCurveEditor::anEditOfACurveNotFollowedSwitchesTheFanToIt_data() {
+    QTest::addColumn<FanSetup::Control>("opened");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<FanSetup::Control>("edited");
+    QTest::addColumn<QString>("note");
+
+    using Control = FanSetup::Control;
+    const QString follows = FanCurveEditor::FOLLOWS_CURVE;
+    QTest::newRow("dragged") << Control::Manual << Edit::Drag << Control::Curve << follows;
+    QTest::newRow("boost raised by key")
+        << Control::Manual << Edit::KeyUp << Control::Curve << follows;
+    QTest::newRow("moved left by key")
+        << Control::Manual << Edit::KeyLeft << Control::Curve << follows;
+    QTest::newRow("a point inserted")
+        << Control::Manual << Edit::Insert << Control::Curve << follows;
+    QTest::newRow("a point deleted")
+        << Control::Manual << Edit::Delete << Control::Curve << follows;
+    QTest::newRow("a point added by double-click")
+        << Control::Manual << Edit::DoubleClick << Control::Curve << follows;
+    QTest::newRow("points only picked")
+        << Control::Manual << Edit::PickOnly << Control::Manual << QString();
+    QTest::newRow("reset") << Control::Manual << Edit::Reset << Control::Manual << QString();
+    QTest::newRow("dragged, on the curve already")
+        << Control::Curve << Edit::Drag << Control::Curve << QString();
+}
+
+void TestFanCurveEditor::anEditOfACurveNotFollowedSwitchesTheFanToIt() {
+    QFETCH(FanSetup::Control, opened);
+    QFETCH(Edit, edit);
+    QFETCH(FanSetup::Control, edited);
+    QFETCH(QString, note);
+    Editor editor(opened);
+    QCOMPARE(editor.text("controlNote"), QString());
+
+    editor.make(edit);
+
+    QCOMPARE(editor.editor.setup().control, edited);
+    QCOMPARE(editor.text("controlNote"), note);
+    // Whatever the edit, the slider keeps the boost it was set to.
+    QCOMPARE(editor.editor.setup().boost, Editor::SLIDER_BOOST);
+}
+
+void TestFanCurveEditor::theKeyboardPicksAndMovesAPointWithinItsBounds_data() {
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<Points>("points");
+    QTest::addColumn<QString>("picked");
+
+    const Keys none;
+    const Keys tab{{Qt::Key_Tab, Qt::NoModifier}};
+    const auto times = [](int count, int key, Qt::KeyboardModifiers modifiers) {
+        return Keys(count, {key, modifiers});
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    // The standard curve: 50 -> 0, 70 -> 40, 85 -> 120; the first point is picked as it opens.
+    QTest::newRow("as opened") << none << Points{{50, 0}, {70, 40}, {85, 120}}
+                               << QString::fromUtf8("Point 1 of 3: 50 °C → boost 0");
+    QTest::newRow("Up raises the first")
+        << times(1, Qt::Key_Up, {}) << Points{{50, 1}, {70, 40}, {85, 120}}
+        << QString::fromUtf8("Point 1 of 3: 50 °C → boost 1");
+    QTest::newRow("Tab picks the next, Ctrl+Up raises it by 10")
+        << tab + times(1, Qt::Key_Up, ctrl) << Points{{50, 0}, {70, 50}, {85, 120}}
+        << QString::fromUtf8("Point 2 of 3: 70 °C → boost 50");
+    QTest::newRow("Down lowers the last")
+        << tab + tab + times(1, Qt::Key_Down, {}) << Points{{50, 0}, {70, 40}, {85, 119}}
+        << QString::fromUtf8("Point 3 of 3: 85 °C → boost 119");
+    QTest::newRow("Shift+Tab picks the previous")
+        << tab + tab + Keys{{Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Up, Qt::NoModifier}}
+        << Points{{50, 0}, {70, 41}, {85, 120}}
+        << QString::fromUtf8("Point 2 of 3: 70 °C → boost 41");
+    QTest::newRow("Right stops short of the next point")
+        << tab + times(3, Qt::Key_Right, ctrl) << Points{{50, 0}, {84, 40}, {85, 120}}
+        << QString::fromUtf8("Point 2 of 3: 84 °C → boost 40");
+    QTest::newRow("Left stops short of the previous point")
+        << tab + times(3, Qt::Key_Left, ctrl) << Points{{50, 0}, {51, 40}, {85, 120}}
+        << QString::fromUtf8("Point 2 of 3: 51 °C → boost 40");
+    QTest::newRow("not above a boost of 120")
+        << tab + tab + times(1, Qt::Key_Up, ctrl) << Points{{50, 0}, {70, 40}, {85, 120}}
+        << QString::fromUtf8("Point 3 of 3: 85 °C → boost 120");
+    QTest::newRow("not below a boost of 0")
+        << times(1, Qt::Key_Down, ctrl) << Points{{50, 0}, {70, 40}, {85, 120}}
+        << QString::fromUtf8("Point 1 of 3: 50 °C → boost 0");
+    QTest::newRow("not below 0 °C")
+        << times(6, Qt::Key_Left, ctrl) << Points{{0, 0}, {70, 40}, {85, 120}}
+        << QString::fromUtf8("Point 1 of 3: 0 °C → boost 0");
+    QTest::newRow("not above 150 °C")
+        << tab + tab + times(7, Qt::Key_Right, ctrl) << Points{{50, 0}, {70, 40}, {150, 120}}
+        << QString::fromUtf8("Point 3 of 3: 150 °C → boost 120");
+    QTest::newRow("Insert adds a point after the picked one")
+        << times(1, Qt::Key_Insert, {}) << Points{{50, 0}, {60, 20}, {70, 40}, {85, 120}}
+        << QString::fromUtf8("Point 2 of 4: 60 °C → boost 20");
+    QTest::newRow("Delete removes the picked one, the next is picked")
+        << tab + times(1, Qt::Key_Delete, {}) << Points{{50, 0}, {85, 120}}
+        << QString::fromUtf8("Point 2 of 2: 85 °C → boost 120");
+}
+
+void TestFanCurveEditor::theKeyboardPicksAndMovesAPointWithinItsBounds() {
+    QFETCH(Keys, keys);
+    QFETCH(Points, points);
+    QFETCH(QString, picked);
+    Editor editor;
+
+    editor.type(keys);
+
+    QCOMPARE(editor.plot()->curve().points(), points);
+    QCOMPARE(editor.text("pickedPoint"), picked);
+    QVERIFY(editor.plot()->hasFocus());
+}
+
+void TestFanCurveEditor::theNumbersFollowAPointWhileItIsDragged() {
+    Editor editor;
+    CurvePlot* plot = editor.plot();
+
+    QTest::mousePress(plot, Qt::LeftButton, {}, editor.at({70, 40}));
+    QTest::mouseMove(plot, editor.at({60, 80}));
+
+    // Before the point is let go.
+    const FanCurve::Point dragged = plot->curve().points()[1];
+    QVERIFY(std::abs(dragged.temperature - 60) <= 1 && std::abs(dragged.boost - 80) <= 1);
+    QCOMPARE(editor.text("pickedPoint"), QString::fromUtf8("Point 2 of 3: %1 °C → boost %2")
+                                             .arg(dragged.temperature)
+                                             .arg(dragged.boost));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, editor.at({60, 80}));
+}
+
+void TestFanCurveEditor::theNowLineSaysWhereTheFanIs_data() {
+    QTest::addColumn<std::optional<int>>("temperature");
+    QTest::addColumn<std::optional<int>>("boost");
+    QTest::addColumn<QString>("now");
+
+    QTest::newRow("on its curve") << std::optional<int>(63) << std::optional<int>(72)
+                                  << QString::fromUtf8("Now: 63 °C, boost 72");
+    QTest::newRow("a boost of 0") << std::optional<int>(40) << std::optional<int>(0)
+                                  << QString::fromUtf8("Now: 40 °C, boost 0");
+    QTest::newRow("not in Custom") << std::optional<int>(63) << std::optional<int>()
+                                   << QString::fromUtf8("Now: 63 °C, boost not known");
+    QTest::newRow("no temperature")
+        << std::optional<int>() << std::optional<int>() << "Now: not known";
+}
+
+void TestFanCurveEditor::theNowLineSaysWhereTheFanIs() {
+    QFETCH(std::optional<int>, temperature);
+    QFETCH(std::optional<int>, boost);
+    QFETCH(QString, now);
+    Editor editor;
+    QCOMPARE(editor.text("now"), "Now: not known");
+
+    editor.editor.setCurrent(55, 30);
+    editor.editor.setCurrent(temperature, boost);
+
+    QCOMPARE(editor.text("now"), now);
+}
+
+void TestFanCurveEditor::tabGoesThroughTheDialogAndThePointsInOrder() {
+    Editor editor;
+    QCOMPARE(focusName(), "point 1");
+
+    QStringList visited;
+    for (int stop = 0; stop < 9; ++stop) {
+        editor.type({{Qt::Key_Tab, Qt::NoModifier}});
+        visited << focusName();
+    }
+
+    // The points in their order, then the buttons, then round to the top.
+    QCOMPARE(visited.mid(0, 2), (QStringList{"point 2", "point 3"}));
+    QStringList buttons = visited.mid(2, 3);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Cancel", "OK", "Reset"}));
+    QCOMPARE(visited.mid(5),
+             (QStringList{"Slider", "Follow the hotter of GPU and CPU", "point 1", "point 2"}));
+}
+
+void TestFanCurveEditor::enterIsOkAndEscIsCancel_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("Enter on the curve") << "curve" << int(Qt::Key_Enter) << int(QDialog::Accepted);
+    QTest::newRow("Return on the curve")
+        << "curve" << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Return on the check box")
+        << "check box" << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Return on a radio button")
+        << "radio button" << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Esc on the curve") << "curve" << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    QTest::newRow("Esc on the check box")
+        << "check box" << int(Qt::Key_Escape) << int(QDialog::Rejected);
+}
+
+void TestFanCurveEditor::enterIsOkAndEscIsCancel() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    Editor editor;
+    if (focus == "check box")
+        editor.editor.findChild<QCheckBox*>()->setFocus();
+    if (focus == "radio button")
+        editor.editor.findChild<QRadioButton*>()->setFocus();
+    // Made, with the keyboard, before it is taken.
+    editor.make(Edit::KeyUp);
+    const FanSetup edited = editor.editor.setup();
+
+    editor.type({{key, Qt::NoModifier}});
+
+    QVERIFY(!editor.editor.isVisible());
+    QCOMPARE(editor.editor.result(), result);
+    QCOMPARE(editor.editor.setup(), edited);
 }
 
 QTEST_MAIN(TestFanCurveEditor)

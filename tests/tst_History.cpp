@@ -60,6 +60,8 @@ private slots:
     void eventsGoOnceOlderThanTheOldestSample_data();
     void eventsGoOnceOlderThanTheOldestSample();
     void aMarkBeforeTheOldestSamplesSecondIsNotKept();
+    void itSpansItsOldestToItsNewestSampleOrEvent_data();
+    void itSpansItsOldestToItsNewestSampleOrEvent();
     void eventsAreBoundedToTheNewest();
     void csvHasALinePerSecondWithItsEvents();
     void csvQuotesAFieldOnlyWhenItMustBe_data();
@@ -182,6 +184,43 @@ void TestHistory::aMarkBeforeTheOldestSamplesSecondIsNotKept() {
     history.mark(START - 1ms, Kind::Failsafe, "a second before");
     history.mark(START, Kind::ModeChange, "earlier in the same second");
     QCOMPARE(eventTexts(history), QStringList{"earlier in the same second"});
+}
+
+void TestHistory::itSpansItsOldestToItsNewestSampleOrEvent_data() {
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<QList<int>>("marksMs");
+    QTest::addColumn<int>("firstMs");
+    QTest::addColumn<int>("lastMs");
+
+    // Samples half a second into each second from START on; marks at the given milliseconds.
+    QTest::newRow("samples only") << 11 << QList<int>{} << 500 << 10'500;
+    QTest::newRow("a mark early in the oldest sample's second")
+        << 11 << QList<int>{100, 4000} << 100 << 10'500;
+    QTest::newRow("a mark after the newest sample")
+        << 11 << QList<int>{4000, 10'900} << 500 << 10'900;
+    QTest::newRow("marks only") << 0 << QList<int>{2000, 7000} << 2000 << 7000;
+    QTest::newRow("past the hour, from the oldest sample kept")
+        << History::CAPACITY + 60 << QList<int>{} << 60'500
+        << (History::CAPACITY + 59) * 1000 + 500;
+}
+
+void TestHistory::itSpansItsOldestToItsNewestSampleOrEvent() {
+    QFETCH(int, samples);
+    QFETCH(QList<int>, marksMs);
+    QFETCH(int, firstMs);
+    QFETCH(int, lastMs);
+    History history;
+    // In the order they happened, as the window records them.
+    for (int second = 0, mark = 0; second < samples || mark < marksMs.size();) {
+        const milliseconds sampleAt(second * 1000 + 500);
+        if (mark < marksMs.size() && (second >= samples || marksMs[mark] < sampleAt.count()))
+            history.mark(START + milliseconds(marksMs[mark++]), Kind::ModeChange, "Mode: G_Mode");
+        else
+            history.record(START + sampleAt, readingsOf(second++));
+    }
+
+    QCOMPARE(history.firstAt(), START + milliseconds(firstMs));
+    QCOMPARE(history.lastAt(), START + milliseconds(lastMs));
 }
 
 void TestHistory::eventsAreBoundedToTheNewest() {

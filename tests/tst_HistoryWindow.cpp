@@ -1,5 +1,7 @@
-// The history window as a person uses it: the readings under the pointer, the gaps where readings
-// are missing, no drawing while it cannot be seen, and the hour saved as CSV where the user says.
+// The history window as a person uses it: a time axis that spans what was recorded, the events'
+// labels clear of the marks, the readings under the pointer, the gaps where readings are missing,
+// no drawing while it cannot be seen, the hour saved as CSV where the user says, and the keys that
+// close it.
 #include "HistoryPlot.h"
 #include "HistoryWindow.h"
 #include "ModalBoxWatcher.h"
@@ -18,6 +20,7 @@
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
+using std::chrono::seconds;
 
 namespace {
 
@@ -94,6 +97,10 @@ class TestHistoryWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void theTimeAxisSpansWhatWasRecorded_data();
+    void theTimeAxisSpansWhatWasRecorded();
+    void eventLabelsKeepClearOfTheMarks_data();
+    void eventLabelsKeepClearOfTheMarks();
     void theReadoutShowsTheSampleUnderThePointer_data();
     void theReadoutShowsTheSampleUnderThePointer();
     void aGapIsLeftWhereReadingsAreMissing_data();
@@ -105,7 +112,116 @@ private slots:
     void theWindowOffersAFileNamedAfterTheNewestMinute();
     void saveAsCsvWritesWhereTheUserSays_data();
     void saveAsCsvWritesWhereTheUserSays();
+    void escapeAndCtrlWCloseTheWindow_data();
+    void escapeAndCtrlWCloseTheWindow();
 };
+
+void TestHistoryWindow::theTimeAxisSpansWhatWasRecorded_data() {
+    QTest::addColumn<int>("recorded"); // seconds
+    QTest::addColumn<int>("step");     // seconds between samples
+    QTest::addColumn<int>("spanMinutes");
+
+    QTest::newRow("one sample") << 0 << 1 << 5;
+    QTest::newRow("three minutes") << 180 << 1 << 5;
+    QTest::newRow("five minutes") << 300 << 1 << 5;
+    QTest::newRow("a second past five minutes") << 301 << 1 << 10;
+    QTest::newRow("twelve minutes") << 720 << 1 << 15;
+    QTest::newRow("forty minutes") << 2400 << 1 << 45;
+    QTest::newRow("two hours") << 7200 << 1 << 60;
+    QTest::newRow("two hours, a sample every two seconds") << 7200 << 2 << 60;
+}
+
+void TestHistoryWindow::theTimeAxisSpansWhatWasRecorded() {
+    QFETCH(int, recorded);
+    QFETCH(int, step);
+    QFETCH(int, spanMinutes);
+    History history;
+    for (int second = 0; second <= recorded; second += step)
+        history.record(START + seconds(second), {50, 2000, 45, 2100});
+    ShownPlot shown(history);
+    HistoryPlot& plot = shown.plot;
+    const QRectF area = plot.plotArea();
+
+    QCOMPARE(plot.span(), std::chrono::minutes(spanMinutes));
+    // Up to the hour, the axis starts with the oldest sample; past it, it ends with the newest.
+    const milliseconds newest = history.newest().at;
+    const milliseconds shownFrom = std::max(history.sample(0).at, newest - 1h);
+    QCOMPARE(plot.xOf(shownFrom), area.left());
+    QVERIFY(plot.xOf(newest) <= area.right() + 0.5);
+    // What was recorded is drawn where the axis says.
+    const QImage image = plot.grab().toImage();
+    QVERIFY(greenishPixelsAt(image, area, plot.xOf((shownFrom + newest) / 2)) > 0);
+}
+
+void TestHistoryWindow::eventLabelsKeepClearOfTheMarks_data() {
+    QTest::addColumn<int>("recorded"); // seconds, a sample each
+    QTest::addColumn<QList<int>>("marked");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("shownWhole");
+
+    const QString trip = QString::fromUtf8("Fail-safe: GPU at 85 °C");
+    QTest::newRow("a mode change")
+        << 600 << QList<int>{300} << QStringList{"Mode: G mode"} << QStringList{"Mode: G mode"};
+    QTest::newRow("a trip and its mode change in one second")
+        << 600 << QList<int>{120, 120} << QStringList{trip, "Mode: G mode"}
+        << QStringList{trip, "Mode: G mode"};
+    QTest::newRow("at the newest sample")
+        << 600 << QList<int>{600} << QStringList{"Mode: Custom"} << QStringList{"Mode: Custom"};
+    QTest::newRow("at the oldest sample")
+        << 600 << QList<int>{0} << QStringList{"Mode: Custom"} << QStringList{"Mode: Custom"};
+    QTest::newRow("the first minutes after the start")
+        << 240 << QList<int>{0, 60, 78, 78, 210}
+        << QStringList{"Mode: Balanced", "Mode: Custom", trip, "Mode: G mode", "Mode: Balanced"}
+        << QStringList{"Mode: Balanced", "Mode: Custom", trip, "Mode: G mode"};
+    QStringList burst;
+    for (int change = 0; change < 11; ++change)
+        burst << (change % 2 ? "Mode: Custom" : "Mode: Balanced");
+    QTest::newRow("changes seconds apart in an hour")
+        << 3600 << QList<int>{1800, 1805, 1810, 1815, 1820, 1825, 1830, 1835, 1840, 1845, 1850}
+        << burst << QStringList{"Mode: Balanced"};
+}
+
+void TestHistoryWindow::eventLabelsKeepClearOfTheMarks() {
+    QFETCH(int, recorded);
+    QFETCH(QList<int>, marked);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, shownWhole);
+    History history;
+    for (int second = 0; second <= recorded; ++second) {
+        history.record(START + seconds(second), {50, 2000, 45, 2100});
+        for (qsizetype index = 0; index < marked.size(); ++index) {
+            if (marked[index] == second)
+                history.mark(START + seconds(second), History::EventKind::ModeChange, texts[index]);
+        }
+    }
+    ShownPlot shown(history);
+    const HistoryPlot& plot = shown.plot;
+    const auto xOfMark = [&](qsizetype index) { return plot.xOf(START + seconds(marked[index])); };
+    const QList<EventLabels::Label> labels = plot.eventLabels();
+
+    QStringList whole;
+    for (const EventLabels::Label& label : labels) {
+        const QString text = label.text;
+        QVERIFY2(plot.labelBand().contains(label.rect), qPrintable(text));
+        // The marks run through the band: none may cross a label.
+        for (qsizetype index = 0; index < marked.size(); ++index)
+            QVERIFY2(xOfMark(index) < label.rect.left() || xOfMark(index) > label.rect.right(),
+                     qPrintable(text + " is crossed by the mark of " + texts[index]));
+        // Beside its own mark, on either side.
+        const double own = xOfMark(label.mark);
+        QVERIFY2(std::min(std::abs(label.rect.left() - own), std::abs(label.rect.right() - own)) <=
+                     EventLabels::GAP + 1,
+                 qPrintable(text));
+        for (const EventLabels::Label& other : labels) {
+            if (&other != &label)
+                QVERIFY2(!label.rect.intersects(other.rect), qPrintable(text + " / " + other.text));
+        }
+        if (text == texts[label.mark])
+            whole << text;
+    }
+    for (const QString& text : shownWhole)
+        QVERIFY2(whole.contains(text), qPrintable(text + " is not shown whole"));
+}
 
 void TestHistoryWindow::theReadoutShowsTheSampleUnderThePointer_data() {
     QTest::addColumn<double>("minute");
@@ -327,6 +443,38 @@ void TestHistoryWindow::saveAsCsvWritesWhereTheUserSays() {
                  qPrintable(watcher.seen->text));
         QCOMPARE(watcher.seen->informativeText, error);
     }
+}
+
+void TestHistoryWindow::escapeAndCtrlWCloseTheWindow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("closes");
+
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+    QTest::newRow("W alone") << int(Qt::Key_W) << Qt::KeyboardModifiers() << false;
+}
+
+void TestHistoryWindow::escapeAndCtrlWCloseTheWindow() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, closes);
+    History history;
+    recordMinutes(history);
+    HistoryWindow window(history);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // Wherever the focus is in the window.
+    auto* save = window.findChild<QPushButton*>();
+    save->setFocus();
+
+    QTest::keyClick(save, static_cast<Qt::Key>(key), modifiers);
+
+    if (closes)
+        QTRY_VERIFY(!window.isVisible());
+    else
+        QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestHistoryWindow)

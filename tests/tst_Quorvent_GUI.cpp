@@ -121,6 +121,8 @@ private slots:
     void keptSetupsAreUsedAndABadOneIsLogged();
     void aPanelsCurveIsEditedInCustom();
     void theCurveEditorKeepsTheBoostTheSliderWasSetTo();
+    void anEditedCurveTakesOverFromTheSliderOnlyWithOk_data();
+    void anEditedCurveTakesOverFromTheSliderOnlyWithOk();
     void curvesCoolAStressedLaptopHarderAndTheFailsafeStillTrips();
     void aFailsafeTripIsNotifiedWithItsReasonOnceAMinute_data();
     void aFailsafeTripIsNotifiedWithItsReasonOnceAMinute();
@@ -1043,6 +1045,46 @@ void TestQuorvent_GUI::theCurveEditorKeepsTheBoostTheSliderWasSetTo() {
     QCOMPARE(app.slider(GPU)->value(), 113);
     QCOMPARE(laptop.controlCalls(),
              (std::vector<Call>{{CONTROL, boost(51, 113)}, {CONTROL, boost(50, 60)}}));
+}
+
+void TestQuorvent_GUI::anEditedCurveTakesOverFromTheSliderOnlyWithOk_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("onCurve");
+    QTest::addColumn<int>("gpuBoost");
+
+    // The standard curve with its first point raised to 1 gives 21 at 60 °C.
+    QTest::newRow("OK") << true << true << 21;
+    QTest::newRow("Cancel") << false << false << 113;
+}
+
+void TestQuorvent_GUI::anEditedCurveTakesOverFromTheSliderOnlyWithOk() {
+    QFETCH(bool, ok);
+    QFETCH(bool, onCurve);
+    QFETCH(int, gpuBoost);
+    Laptop laptop(60, 70);
+    App app(laptop);
+    app.window->show();
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+    app.slider(GPU)->setValue(113);
+    QTRY_VERIFY(app.log().contains("Set GPU fan speed to 113: ok"));
+    app.window->updateOutput();
+    laptop.instance->clearCalls();
+
+    QTest::mouseClick(app.panel(GPU)->findChild<QToolButton*>("curveButton"), Qt::LeftButton);
+    auto* editor = app.window->findChild<FanCurveEditor*>();
+    QVERIFY(editor);
+    // Where the fan is, though nothing has moved since it was last told.
+    QCOMPARE(editor->findChild<QLabel*>("now")->text(), QString::fromUtf8("Now: 60 °C, boost 113"));
+    QTest::keyClick(editor->findChild<CurvePlot*>(), Qt::Key_Up);
+    QCOMPARE(editor->findChild<QLabel*>("controlNote")->text(), FanCurveEditor::FOLLOWS_CURVE);
+    ok ? editor->accept() : editor->reject();
+
+    QCOMPARE(app.slider(GPU)->isEnabled(), !onCurve);
+    QCOMPARE(app.slider(GPU)->value(), gpuBoost);
+    const std::vector<Call> sent =
+        onCurve ? std::vector<Call>{{CONTROL, boost(51, gpuBoost)}, {CONTROL, boost(50, 60)}}
+                : std::vector<Call>{};
+    QCOMPARE(laptop.controlCalls(), sent);
 }
 
 void TestQuorvent_GUI::keptSetupsAreUsedAndABadOneIsLogged() {

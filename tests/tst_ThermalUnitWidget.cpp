@@ -43,6 +43,10 @@ private slots:
     void blockedPanelStartsNoDebounce();
     void withoutCallbackNothingHappens();
     void disablesTheSlider();
+    void theBoostShowsAsANumberHoweverItIsSet_data();
+    void theBoostShowsAsANumberHoweverItIsSet();
+    void theBoostShowsAsANumberWhileTheUserMovesIt_data();
+    void theBoostShowsAsANumberWhileTheUserMovesIt();
 };
 
 void TestThermalUnitWidget::laysOutTitleGaugesAndSlider() {
@@ -182,6 +186,78 @@ void TestThermalUnitWidget::disablesTheSlider() {
     QVERIFY(!panel.slider()->isEnabled());
     panel.widget.setSpeedDisabled(false);
     QVERIFY(panel.slider()->isEnabled());
+}
+
+void TestThermalUnitWidget::theBoostShowsAsANumberHoweverItIsSet_data() {
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<std::optional<int>>("value");
+    QTest::addColumn<bool>("silenced");
+    QTest::addColumn<QString>("number");
+
+    QTest::newRow("as made") << false << std::optional<int>() << false << "0";
+    QTest::newRow("from code") << true << std::optional<int>(97) << false << "97";
+    // As the window sets the boost the controller shows.
+    QTest::newRow("from code, the panel silenced")
+        << true << std::optional<int>(97) << true << "97";
+    QTest::newRow("the midpoint") << true << std::optional<int>() << false << "60";
+    QTest::newRow("beyond the top") << true << std::optional<int>(150) << false << "120";
+}
+
+void TestThermalUnitWidget::theBoostShowsAsANumberHoweverItIsSet() {
+    QFETCH(bool, set);
+    QFETCH(std::optional<int>, value);
+    QFETCH(bool, silenced);
+    QFETCH(QString, number);
+    Panel panel;
+
+    if (set) {
+        panel.widget.blockSignals(silenced);
+        panel.widget.setSpeedSlider(value);
+        panel.widget.blockSignals(false);
+    }
+
+    QCOMPARE(panel.textAt(3, 1), "Fan Speed");
+    QCOMPARE(panel.textAt(3, 2), number);
+    QCOMPARE(panel.slider()->toolTip(), "Boost " + number + " of 120");
+}
+
+void TestThermalUnitWidget::theBoostShowsAsANumberWhileTheUserMovesIt_data() {
+    QTest::addColumn<int>("key"); // none: a drag to the right end
+    QTest::addColumn<int>("boost");
+
+    // From 60.
+    QTest::newRow("Right") << int(Qt::Key_Right) << 61;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 70;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0;
+    QTest::newRow("End") << int(Qt::Key_End) << 120;
+    QTest::newRow("dragged to the right end") << 0 << 120;
+}
+
+void TestThermalUnitWidget::theBoostShowsAsANumberWhileTheUserMovesIt() {
+    QFETCH(int, key);
+    QFETCH(int, boost);
+    Panel panel;
+    panel.widget.setSpeedSlider(60);
+    panel.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel.widget));
+    QSlider* slider = panel.slider();
+    const QPoint middle = slider->rect().center();
+    const QPoint rightEnd(slider->width() - 1, middle.y());
+
+    if (key) {
+        QTest::keyClick(slider, static_cast<Qt::Key>(key));
+    } else {
+        // The handle is in the middle at 60 of 120.
+        QTest::mousePress(slider, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(slider, rightEnd);
+    }
+
+    // While the handle is still held.
+    QCOMPARE(slider->value(), boost);
+    QCOMPARE(panel.textAt(3, 2), QString::number(boost));
+    QCOMPARE(slider->toolTip(), QString("Boost %1 of 120").arg(boost));
+    if (!key)
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, rightEnd);
 }
 
 QTEST_MAIN(TestThermalUnitWidget)

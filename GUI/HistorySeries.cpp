@@ -1,0 +1,63 @@
+#include "HistorySeries.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double LINE_WIDTH = 1.5;
+// How much of white is mixed into a unit's colour for its fan speed.
+constexpr double RPM_LIGHTENING = 0.4;
+
+// Of the points of a run that fall in one pixel's column, the first, the lowest, the highest and
+// the last, in their order: the line looks the same with a fraction of the points to stroke, an
+// hour's samples being several to a pixel.
+QPolygonF thinnedToColumns(const QPolygonF& run) {
+    QPolygonF kept;
+    const auto byHeight = [](const QPointF& one, const QPointF& other) {
+        return one.y() < other.y();
+    };
+    for (auto begin = run.begin(); begin != run.end();) {
+        const double column = std::floor(begin->x());
+        const auto end = std::find_if(begin, run.end(), [column](const QPointF& point) {
+            return std::floor(point.x()) != column;
+        });
+        const auto [lowest, highest] = std::minmax_element(begin, end, byHeight);
+        std::array<QPolygonF::const_iterator, 4> chosen{begin, lowest, highest, end - 1};
+        std::sort(chosen.begin(), chosen.end());
+        const auto last = std::unique(chosen.begin(), chosen.end());
+        std::for_each(chosen.begin(), last, [&kept](auto point) { kept << *point; });
+        begin = end;
+    }
+    return kept;
+}
+
+} // namespace
+
+const std::array<HistorySeries, 4> HistorySeries::ALL{{
+    {"GPU °C", &History::Readings::gpuTemp, Colors::GREEN, false},
+    {"CPU °C", &History::Readings::cpuTemp, Colors::BLUE, false},
+    {"GPU RPM", &History::Readings::gpuRpm, Colors::GREEN, true},
+    {"CPU RPM", &History::Readings::cpuRpm, Colors::BLUE, true},
+}};
+
+QPen HistorySeries::pen() const {
+    QColor shade = color.color();
+    if (onRpmAxis) {
+        const auto lighter = [](int component) {
+            return static_cast<int>(std::lround(component + (255 - component) * RPM_LIGHTENING));
+        };
+        shade.setRgb(lighter(shade.red()), lighter(shade.green()), lighter(shade.blue()));
+    }
+    return QPen(shade, LINE_WIDTH, onRpmAxis ? Qt::DashLine : Qt::SolidLine, Qt::SquareCap,
+                Qt::BevelJoin);
+}
+
+void HistorySeries::drawRun(QPainter& painter, const QPolygonF& run) {
+    if (run.size() == 1)
+        painter.drawPoint(run.front());
+    else if (run.size() > 1)
+        painter.drawPolyline(thinnedToColumns(run));
+}

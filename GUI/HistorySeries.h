@@ -1,0 +1,29 @@
+#pragma once
+
+#include "AppColors.h"
+#include "History.h"
+
+#include <QPen>
+#include <QPolygonF>
+
+#include <array>
+
+class QPainter;
+
+// One of the history plot's four lines: a reading of every sample, in its unit's colour. A fan
+// speed is dashed and in a lighter shade of that colour, so that it is told from the unit's
+// temperature at a glance, and from the other unit's fan speed by its hue.
+struct HistorySeries {
+    const char* name;
+    Reading History::Readings::*reading;
+    const Colors& color;
+    bool onRpmAxis;
+
+    // The temperatures first, drawn under the fan speeds.
+    static const std::array<HistorySeries, 4> ALL;
+
+    QPen pen() const;
+    // Draws a run of points that follow each other closely, with the painter's pen: a point
+    // alone as a dot, more as a line.
+    static void drawRun(QPainter& painter, const QPolygonF& run);
+};
