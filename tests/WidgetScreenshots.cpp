@@ -1,6 +1,7 @@
 // Renders the pictures of the widgets for the README: a GPU panel with a reading, as the window
 // styles it, the tray icon enlarged, and the history window after an hour of the simulated laptop
-// with a fail-safe trip in it. Run it on a real display (Xvfb): scripts/screenshots.sh.
+// and a few minutes after a start, each with a fail-safe trip in it. Run it on a real display
+// (Xvfb): scripts/screenshots.sh.
 #include "AppStyle.h"
 #include "HistoryWindow.h"
 #include "QGageTrayIcon.h"
@@ -38,10 +39,23 @@ void saveTrayIcons(const QDir& out) {
         .save(out.filePath("tray-icon.png"));
 }
 
-// An hour of the simulated laptop, one cycle a simulated second, as the window records it: 20
-// minutes of office work in Balanced, then a full load in Custom with quiet fans until the
-// fail-safe trips, then back to Balanced by hand after 45 minutes.
-void recordAnHour(History& history) {
+// When things happen in a recording, in simulated seconds from its start.
+struct Schedule {
+    int seconds;
+    // A full load in Custom with quiet fans from here, until the fail-safe trips.
+    int customAt;
+    // Back to Balanced by hand.
+    int balancedAt;
+};
+
+// An hour of the simulated laptop: 20 minutes of office work in Balanced, the full load in Custom,
+// Balanced again after 45 minutes.
+constexpr Schedule AN_HOUR{3600, 20 * 60, 45 * 60};
+// The first four minutes after a start, the same in short.
+constexpr Schedule AFTER_A_START{240, 60, 210};
+
+// The simulated laptop, one cycle a simulated second, as the window records it.
+void record(History& history, const Schedule& schedule) {
     using namespace std::chrono_literals;
     // 2026-12-15 21:00:00 UTC
     std::chrono::milliseconds now{1797368400000};
@@ -64,14 +78,14 @@ void recordAnHour(History& history) {
     laptop->setWorkload(Workload::Profile::Everyday);
     controller.start();
     controller.stop(); // the cycles run here, in simulated time
-    for (int second = 1; second <= 3600; ++second) {
+    for (int second = 1; second <= schedule.seconds; ++second) {
         now += 1s;
-        if (second == 20 * 60) {
+        if (second == schedule.customAt) {
             laptop->setWorkload(Workload::Profile::Stress);
             controller.setSliderBoosts(10, 10);
             controller.choose(ThermalController::ThermalMode::Custom);
         }
-        if (second == 45 * 60)
+        if (second == schedule.balancedAt)
             controller.choose(ThermalController::ThermalMode::Balanced);
         controller.runCycle();
     }
@@ -97,17 +111,23 @@ int main(int argc, char* argv[]) {
     window.show();
 
     History history;
-    recordAnHour(history);
+    record(history, AN_HOUR);
     HistoryWindow historyWindow(history);
-    historyWindow.setStyleSheet(appStyleSheet());
-    historyWindow.resize(760, 420);
-    historyWindow.show();
+    History afterAStart;
+    record(afterAStart, AFTER_A_START);
+    HistoryWindow startWindow(afterAStart);
+    for (HistoryWindow* shown : {&historyWindow, &startWindow}) {
+        shown->setStyleSheet(appStyleSheet());
+        shown->resize(760, 420);
+        shown->show();
+    }
 
     QTimer::singleShot(500, [&] {
         window.screen()->grabWindow(window.winId()).save(out.filePath("panel.png"));
         saveTrayIcons(out);
         // Drawn by itself: on the screen the desktop's tray may cover a corner of it.
         historyWindow.grab().save(out.filePath("history-window.png"));
+        startWindow.grab().save(out.filePath("history-start.png"));
         app.quit();
     });
     return app.exec();
