@@ -62,6 +62,10 @@ void AWCCThermal::discoverFans() {
     for (const auto& [fanId, sensorIds] : _fanIdsAndRelatedSensorsIds) {
         _fanIds.push_back(fanId);
         _sensorIds.insert(_sensorIds.end(), sensorIds.begin(), sensorIds.end());
+        std::optional<int> unitSensor = _awcc->UnitSensorOf(fanId);
+        if (!unitSensor && !sensorIds.empty())
+            unitSensor = sensorIds.front();
+        _unitSensorIds.push_back(unitSensor);
     }
 }
 
@@ -93,10 +97,10 @@ bool AWCCThermal::setAllFanSpeed(int speed) {
 Reading AWCCThermal::getFanRelatedTemp(int fanIdx) {
     if (!hasFan(fanIdx))
         return std::nullopt;
-    const std::vector<int>& sensorIds = _fanIdsAndRelatedSensorsIds[fanIdx].second;
-    if (sensorIds.empty())
+    const std::optional<int> sensorId = _unitSensorIds[fanIdx];
+    if (!sensorId)
         return std::nullopt;
-    return _awcc->GetSensorTemperature(sensorIds.front());
+    return _awcc->GetSensorTemperature(*sensorId);
 }
 
 Reading AWCCThermal::getFanRPM(int fanIdx) {

@@ -54,6 +54,8 @@ public:
     std::vector<Reading> getAllFanRPM();
     bool setAllFanSpeed(int speed);
 
+    // The temperature of the unit the fan cools: the platform's sensor of that unit where it names
+    // one, whichever sensors it pairs the fan with, else the first sensor listed for the fan.
     Reading getFanRelatedTemp(int fanIdx);
     Reading getFanRPM(int fanIdx);
     bool setFanSpeed(int fanIdx, int speed);
@@ -82,4 +84,6 @@ private:
     AWCCWmiWrapper::FanTable _fanIdsAndRelatedSensorsIds;
     std::vector<int> _fanIds;
     std::vector<int> _sensorIds;
+    // Each fan's unit's sensor, by fan index.
+    std::vector<std::optional<int>> _unitSensorIds;
 };

@@ -118,6 +118,10 @@ bool AWCCWmiWrapper::PartsAnswerApart() const {
     return _awcc->partsAnswerApart();
 }
 
+std::optional<int> AWCCWmiWrapper::UnitSensorOf(int fanId) const {
+    return _awcc->unitSensorOf(fanId);
+}
+
 std::string AWCCWmiWrapper::ThermalModeName(int modeCode) const {
     if (std::optional<std::string> named = _awcc->thermalModeName(modeCode))
         return *named;

@@ -41,6 +41,9 @@ public:
     std::optional<std::string> ControlDenied() const;
     // Whether one of the instance's parts may hang while the others answer.
     bool PartsAnswerApart() const;
+    // The sensor of the unit that the fan cools, where the platform names it apart from the fan's
+    // sensors.
+    std::optional<int> UnitSensorOf(int fanId) const;
     // The name of a thermal mode the firmware may be in, by its code: the platform's own where it
     // has one, the vendor's for the modes it documents, else "unknown mode 0x…".
     std::string ThermalModeName(int modeCode) const;

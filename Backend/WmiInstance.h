@@ -27,6 +27,10 @@ public:
     // Whether a request may hang on one part of the hardware (one of a driver's files) while the
     // others answer: false where the whole instance is one thing, which one hanging request holds.
     virtual bool partsAnswerApart() const { return false; }
+    // The sensor of the unit (CPU or GPU) that the fan of `fanId` cools, where the platform names
+    // it apart from the sensors it pairs the fan with; nothing where it does not (the vendor's
+    // class lists each fan's sensors with its own unit's first).
+    virtual std::optional<int> unitSensorOf(int /*fanId*/) const { return std::nullopt; }
     // The name of the thermal mode of `modeCode` as this platform calls it, where it knows one.
     virtual std::optional<std::string> thermalModeName(int /*modeCode*/) const {
         return std::nullopt;

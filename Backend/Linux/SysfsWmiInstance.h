@@ -30,6 +30,10 @@ public:
     std::optional<std::string> controlDenied() const override;
     // Each request reads or writes its own files: one that hangs holds only those.
     bool partsAnswerApart() const override { return true; }
+    // The sensor whose temperature the driver labels with the fan's unit (CPU or GPU), whatever
+    // pwmN_auto_channels_temp pairs the fan with: a kernel may pair the CPU fan with the GPU's
+    // channel alone, and the CPU's limit must still see the CPU.
+    std::optional<int> unitSensorOf(int fanId) const override;
     // The platform profile's own name ("quiet"), the last one read for a profile without a code.
     std::optional<std::string> thermalModeName(int modeCode) const override;
 
