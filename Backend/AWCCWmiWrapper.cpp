@@ -21,6 +21,7 @@ constexpr std::int64_t FAILURE_CODES[] = {-1, 0xFFFFFFFF, -2, 0xFFFFFFFE};
 constexpr int MAX_SPEED = 255;
 // The sensor index travels in one byte: indices past 255 would only ask the first ones again.
 constexpr std::int64_t MAX_SENSORS_PER_FAN = 256;
+constexpr std::int64_t SENSOR_ID_BITS = 0xFF;
 
 bool isThermalMode(AWCCWmiWrapper::ThermalMode mode) {
     using Mode = AWCCWmiWrapper::ThermalMode;
@@ -87,7 +88,10 @@ Reading AWCCWmiWrapper::GetFanRelatedSensorsCountById(int fanId) {
 Reading AWCCWmiWrapper::GetFanRelatdSensorsById(int fanId, int sensorIndex) {
     if (!isFanId(fanId))
         return std::nullopt;
-    return _call(GET_FAN_SENSORS, pack(SensorId, fanId, sensorIndex));
+    const Reading answer = _call(GET_FAN_SENSORS, pack(SensorId, fanId, sensorIndex));
+    // The id is the answer's low byte: a firmware may flag it above (0x0106 for sensor 6), which
+    // would otherwise make a sensor of no id and its temperature missing for good.
+    return answer ? Reading(*answer & SENSOR_ID_BITS) : std::nullopt;
 }
 
 Reading AWCCWmiWrapper::GetCurrentThermalMode() {

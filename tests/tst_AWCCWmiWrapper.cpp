@@ -64,6 +64,8 @@ private slots:
     void discoveryKeepsFansWithSensorsAndDropsFailedSensorQueries();
     void discoveryWithoutFanSensorsMethodIsEmpty();
     void discoveryAsksEachAddressableSensorIndexOnce();
+    void aFlaggedSensorIdReadsTheSensorOfItsLowByte_data();
+    void aFlaggedSensorIdReadsTheSensorOfItsLowByte();
 };
 
 void TestAWCCWmiWrapper::packsEachRequest_data() {
@@ -329,6 +331,36 @@ void TestAWCCWmiWrapper::discoveryAsksEachAddressableSensorIndexOnce() {
     QCOMPARE(table.size(), 1u);
     QCOMPARE(fixture.instance->callsSoFar().size(), 51u + 256u);
     QCOMPARE(fixture.instance->callsSoFar().back().arg, ScriptedWmiInstance::pack(2, 50, 255));
+}
+
+void TestAWCCWmiWrapper::aFlaggedSensorIdReadsTheSensorOfItsLowByte_data() {
+    QTest::addColumn<qlonglong>("answered");
+    QTest::addColumn<int>("sensorId");
+    QTest::addColumn<Reading>("temperature");
+
+    QTest::newRow("sensor 6") << 0x6ll << 6 << Reading(52);
+    QTest::newRow("sensor 6 flagged with 0x100") << 0x106ll << 6 << Reading(52);
+    QTest::newRow("sensor 1 flagged with 0x100") << 0x101ll << 1 << Reading(45);
+    QTest::newRow("sensor 6 under high flags") << 0x7FFF0006ll << 6 << Reading(52);
+    // A flag and no id: no sensor, so no temperature, which trips the fail-safe.
+    QTest::newRow("a flag alone") << 0x100ll << 0 << Reading();
+}
+
+void TestAWCCWmiWrapper::aFlaggedSensorIdReadsTheSensorOfItsLowByte() {
+    QFETCH(qlonglong, answered);
+    QFETCH(int, sensorId);
+    QFETCH(Reading, temperature);
+    Fixture fixture;
+    fixture.instance->answer(SENSORS, ScriptedWmiInstance::pack(1, 51), {std::int64_t{1}});
+    fixture.instance->answer(SENSORS, ScriptedWmiInstance::pack(2, 51, 0),
+                             {std::int64_t{answered}});
+    fixture.instance->setTemperature(1, 45);
+    fixture.instance->setTemperature(6, 52);
+
+    const AWCCWmiWrapper::FanTable table = fixture.wrapper.GetFanIdsAndRelatedSensorsIds();
+
+    QVERIFY((table == AWCCWmiWrapper::FanTable{{51, {sensorId}}}));
+    QCOMPARE(fixture.wrapper.GetSensorTemperature(table.front().second.front()), temperature);
 }
 
 QTEST_APPLESS_MAIN(TestAWCCWmiWrapper)
