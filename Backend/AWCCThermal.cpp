@@ -135,6 +135,10 @@ bool AWCCThermal::partsAnswerApart() const {
     return _awcc->PartsAnswerApart();
 }
 
+bool AWCCThermal::keepsBoostsOutsideCustom() const {
+    return _awcc->KeepsBoostsOutsideCustom();
+}
+
 std::string AWCCThermal::modeName(int modeCode) const {
     return _awcc->ThermalModeName(modeCode);
 }

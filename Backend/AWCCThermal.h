@@ -69,6 +69,8 @@ public:
     std::optional<std::string> controlDenied() const;
     // Whether a request may hang on one part of the hardware while the others answer.
     bool partsAnswerApart() const;
+    // Whether the hardware keeps the fans' boosts when a mode other than Custom is put into force.
+    bool keepsBoostsOutsideCustom() const;
     // The name of the mode of `modeCode`, as the platform or the vendor calls it.
     std::string modeName(int modeCode) const;
 

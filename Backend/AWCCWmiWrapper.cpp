@@ -122,6 +122,10 @@ bool AWCCWmiWrapper::PartsAnswerApart() const {
     return _awcc->partsAnswerApart();
 }
 
+bool AWCCWmiWrapper::KeepsBoostsOutsideCustom() const {
+    return _awcc->keepsBoostsOutsideCustom();
+}
+
 std::optional<int> AWCCWmiWrapper::UnitSensorOf(int fanId) const {
     return _awcc->unitSensorOf(fanId);
 }

@@ -41,6 +41,8 @@ public:
     std::optional<std::string> ControlDenied() const;
     // Whether one of the instance's parts may hang while the others answer.
     bool PartsAnswerApart() const;
+    // Whether the hardware keeps the fans' boosts outside Custom.
+    bool KeepsBoostsOutsideCustom() const;
     // The sensor of the unit that the fan cools, where the platform names it apart from the fan's
     // sensors.
     std::optional<int> UnitSensorOf(int fanId) const;

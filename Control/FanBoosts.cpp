@@ -91,6 +91,11 @@ bool FanBoosts::send(int fanIdx, int boost) {
                 .arg(refusal.isEmpty() ? "ok" : "fail"));
     emit boostRefusal(fanIdx, refusal);
     _sent.at(fanIdx) = refusal.isEmpty() ? std::optional(boost) : std::nullopt;
+    // A boost that was not answered may have been taken all the same; one refused was not.
+    if (boost != 0 && taken.value_or(true))
+        _mayHoldBoost.at(fanIdx) = true;
+    else if (boost == 0 && taken.value_or(false))
+        _mayHoldBoost.at(fanIdx) = false;
     return refusal.isEmpty();
 }
 
@@ -171,6 +176,12 @@ bool FanBoosts::setBoth(int boost) {
     for (const int fanIdx : FANS_IN_ORDER)
         allTaken &= send(fanIdx, boost);
     return allTaken;
+}
+
+void FanBoosts::leaveCustom() {
+    if (_link.keepsBoostsOutsideCustom() &&
+        std::ranges::find(_mayHoldBoost, true) != _mayHoldBoost.end())
+        setBoth(0);
 }
 
 QString FanBoosts::lastTaken() const {

@@ -58,6 +58,11 @@ public:
     void leaveMax();
     // Sends `boost` to both fans as the last thing done with them: whether both took it.
     bool setBoth(int boost);
+    // A mode other than Custom has been taken: where the hardware keeps the boosts outside Custom
+    // and a fan may hold one above 0, both fans are sent 0, so that no boost of Custom comes back
+    // by itself (with Custom chosen by another program, or after a sleep). Only once the mode is
+    // taken: a mode that is refused, or hangs, leaves the fans the boosts they have.
+    void leaveCustom();
     // What each fan last took, as "GPU/CPU" ("60/60", "?/60" for one not known).
     QString lastTaken() const;
     // Whether a fan has taken a boost since the mode was last put into force.
@@ -81,6 +86,9 @@ private:
     bool _atMax = false;
     // What each fan last took, by fan index: a curve's boost is sent only when it changes.
     std::array<std::optional<int>, CustomBoosts::FANS> _sent;
+    // Whether each fan may hold a boost above 0: one was sent and not refused, and no 0 taken
+    // since.
+    std::array<bool, CustomBoosts::FANS> _mayHoldBoost{};
     Reading _lastCpuTemp;
     Reading _lastGpuTemp;
     // Each fan's temperature and boost as last told for its curve's marker.

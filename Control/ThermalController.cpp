@@ -161,6 +161,8 @@ bool ThermalController::enterMode(const QString& mode) {
     }
     if (!_modes.apply(mode))
         return false;
+    if (mode != ThermalMode::Custom)
+        _boosts.leaveCustom();
     _boosts.restart(customChecked());
     updateFanSpeed();
     return true;
@@ -201,8 +203,12 @@ void ThermalController::quitOnRefusedMode(const QString& refused, const QString&
 void ThermalController::reapplySettings() {
     if (_released || _watchOnly)
         return;
-    if (_modes.apply(_modes.wanted().value_or(ThermalMode::Balanced)))
-        updateFanSpeed();
+    const QString mode = _modes.wanted().value_or(ThermalMode::Balanced);
+    if (!_modes.apply(mode))
+        return;
+    if (mode != ThermalMode::Custom)
+        _boosts.leaveCustom();
+    updateFanSpeed();
 }
 
 bool ThermalController::sleptSinceLastCycle() const {

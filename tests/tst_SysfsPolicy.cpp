@@ -1,5 +1,6 @@
 // The thermal policy over fake trees of the alienware-wmi driver's files, as the Linux program runs
-// it: what each unit's panel and limit read, whatever the driver pairs the fans with.
+// it: what each unit's panel and limit read, whatever the driver pairs the fans with, and the
+// boosts that every profile but custom clears.
 #include "FakeSysfs.h"
 #include "StdoutCapture.h"
 #include "SysfsWmiClient.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using Layout = FakeSysfs::Layout;
+using Mode = ThermalController::ThermalMode;
 
 // The controller over a fake tree of the driver's files, started in Balanced; the test runs the
 // cycles itself.
@@ -49,6 +51,8 @@ class TestSysfsPolicy : public QObject {
 private slots:
     void eachUnitsLimitSeesItsOwnTemperature_data();
     void eachUnitsLimitSeesItsOwnTemperature();
+    void leavingCustomSendsNoBoostOfItsOwn_data();
+    void leavingCustomSendsNoBoostOfItsOwn();
 };
 
 void TestSysfsPolicy::eachUnitsLimitSeesItsOwnTemperature_data() {
@@ -77,6 +81,43 @@ void TestSysfsPolicy::eachUnitsLimitSeesItsOwnTemperature() {
     QCOMPARE(tripped.count(), 1);
     QCOMPARE(tripped.first().first().toString(), QString::fromUtf8("CPU at 95 °C"));
     QCOMPARE(FakeSysfs::read(laptop.sysfs.profile()), "performance");
+}
+
+void TestSysfsPolicy::leavingCustomSendsNoBoostOfItsOwn_data() {
+    // A mode chosen, "fail-safe" for its G mode at 90 °C, or "close".
+    QTest::addColumn<QString>("leaving");
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("Balanced chosen") << Mode::Balanced << "balanced";
+    QTest::newRow("the fail-safe's G mode") << "fail-safe"
+                                            << "performance";
+    QTest::newRow("closed") << "close"
+                            << "balanced";
+}
+
+// The driver's files lose both boosts with the profile: the policy adds no write of its own.
+void TestSysfsPolicy::leavingCustomSendsNoBoostOfItsOwn() {
+    QFETCH(QString, leaving);
+    QFETCH(QString, profile);
+    Laptop laptop;
+    laptop.controller.choose(Mode::Custom);
+    laptop.cycle();
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.gpuFan("boost")), "60");
+    const qsizetype logged = laptop.log().size();
+
+    if (leaving == "fail-safe") {
+        FakeSysfs::write(laptop.sysfs.gpuTemp(), "90000\n");
+        laptop.cycle();
+    } else if (leaving == "close") {
+        laptop.controller.release();
+    } else {
+        laptop.controller.choose(leaving);
+    }
+
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.profile()), profile.toStdString());
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.gpuFan("boost")), "0");
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.cpuFan("boost")), "0");
+    const QString since = laptop.log().mid(logged);
+    QVERIFY2(!since.contains("fan speed"), qPrintable(since));
 }
 
 QTEST_GUILESS_MAIN(TestSysfsPolicy)

@@ -30,6 +30,8 @@ public:
     std::optional<std::string> controlDenied() const override;
     // Each request reads or writes its own files: one that hangs holds only those.
     bool partsAnswerApart() const override { return true; }
+    // Every profile but custom clears both boosts (see clearBoosts()).
+    bool keepsBoostsOutsideCustom() const override { return false; }
     // The sensor whose temperature the driver labels with the fan's unit (CPU or GPU), whatever
     // pwmN_auto_channels_temp pairs the fan with: a kernel may pair the CPU fan with the GPU's
     // channel alone, and the CPU's limit must still see the CPU.
