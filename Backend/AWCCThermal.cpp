@@ -109,6 +109,12 @@ Reading AWCCThermal::getFanRPM(int fanIdx) {
     return _awcc->GetFanRPM(_fanIds[fanIdx]);
 }
 
+Reading AWCCThermal::getFanBoost(int fanIdx) {
+    if (!hasFan(fanIdx))
+        return std::nullopt;
+    return _awcc->GetFanBoost(_fanIds[fanIdx]);
+}
+
 bool AWCCThermal::setFanSpeed(int fanIdx, int speed) {
     if (!hasFan(fanIdx))
         return false;

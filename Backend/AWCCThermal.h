@@ -59,6 +59,8 @@ public:
     Reading getFanRelatedTemp(int fanIdx);
     Reading getFanRPM(int fanIdx);
     bool setFanSpeed(int fanIdx, int speed);
+    // The boost the fan holds, as the hardware reads it back.
+    Reading getFanBoost(int fanIdx);
     bool setMode(Mode mode);
     // The code of the mode the firmware is in, whoever put it there.
     Reading getModeCode();

@@ -12,7 +12,13 @@ const std::string THERMAL_INFORMATION = "Thermal_Information";
 const std::string GET_FAN_SENSORS = "GetFanSensors";
 const std::string THERMAL_CONTROL = "Thermal_Control";
 
-enum InformationOp { SensorTemperature = 4, FanRPM = 5, FanRPMPercent = 6, CurrentMode = 0x0B };
+enum InformationOp {
+    SensorTemperature = 4,
+    FanRPM = 5,
+    FanRPMPercent = 6,
+    CurrentMode = 0x0B,
+    FanBoost = 0x0C,
+};
 enum FanSensorsOp { SensorCount = 1, SensorId = 2 };
 enum ControlOp { ApplyMode = 1, AddonSpeed = 2 };
 
@@ -77,6 +83,12 @@ Reading AWCCWmiWrapper::GetFanRPMPercent(int fanId) {
     if (!isFanId(fanId))
         return std::nullopt;
     return _call(THERMAL_INFORMATION, pack(FanRPMPercent, fanId));
+}
+
+Reading AWCCWmiWrapper::GetFanBoost(int fanId) {
+    if (!isFanId(fanId))
+        return std::nullopt;
+    return _call(THERMAL_INFORMATION, pack(FanBoost, fanId));
 }
 
 Reading AWCCWmiWrapper::GetFanRelatedSensorsCountById(int fanId) {

@@ -28,6 +28,8 @@ public:
     Reading GetSensorTemperature(int sensorId);
     Reading GetFanRPM(int fanId);
     Reading GetFanRPMPercent(int fanId);
+    // The boost the fan holds, as the firmware tells it.
+    Reading GetFanBoost(int fanId);
     Reading GetFanRelatedSensorsCountById(int fanId);
     Reading GetFanRelatdSensorsById(int fanId, int sensorIndex);
     // The code of the thermal mode the firmware is in: a ThermalMode's, or another profile's.

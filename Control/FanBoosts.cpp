@@ -60,6 +60,7 @@ void FanBoosts::setSetup(int fanIdx, const FanSetup& setup, bool inCustom) {
 void FanBoosts::restart(bool custom) {
     _refused = false;
     _sent = {};
+    _readBack.sentAfresh();
     _boosts.restart();
     if (custom)
         _boosts.follow(_lastCpuTemp, _lastGpuTemp);
@@ -102,6 +103,7 @@ bool FanBoosts::send(int fanIdx, int boost) {
 bool FanBoosts::sendAll() {
     if (_atMax)
         return true;
+    _readBack.sentAfresh();
     bool allTaken = true;
     for (const int fanIdx : FANS_IN_ORDER) {
         // A curve without a temperature yet waits for the next reading.
@@ -139,6 +141,39 @@ void FanBoosts::showOnCurves(bool custom) {
             continue;
         _onCurve.at(fanIdx) = now;
         emit nowOnCurve(fanIdx, now.first, now.second);
+    }
+}
+
+void FanBoosts::followFirmware() {
+    for (const int fanIdx : FANS_IN_ORDER) {
+        // A boost refused, or not sent yet, is sent by the cycle anyway.
+        const std::optional<int> sent = _sent.at(fanIdx);
+        if (!_readBack.due(fanIdx) || !sent)
+            continue;
+        const Reading held =
+            _link
+                .ask<Reading>({HardwareLink::Kind::Boost, fanIdx},
+                              [fanIdx](AWCCThermal& awcc) { return awcc.getFanBoost(fanIdx); })
+                .value_or(std::nullopt);
+        switch (_readBack.notice(fanIdx, held, *sent)) {
+        case BoostReadBack::Verdict::Changed:
+            logLine(QString("The firmware changed the %1 boost to %2; %3 sent again")
+                        .arg(unitOf(fanIdx))
+                        .arg(*held)
+                        .arg(*sent));
+            send(fanIdx, *sent);
+            break;
+        case BoostReadBack::Verdict::NotKept:
+            logLine(QString("The firmware does not keep the %1 boost at %2: it is not followed for "
+                            "the next %3 cycles")
+                        .arg(unitOf(fanIdx))
+                        .arg(*sent)
+                        .arg(BoostReadBack::PAUSE_CYCLES));
+            break;
+        case BoostReadBack::Verdict::Kept:
+        case BoostReadBack::Verdict::Missing:
+            break;
+        }
     }
 }
 

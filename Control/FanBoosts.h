@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoostReadBack.h"
 #include "CustomBoosts.h"
 #include "FanSetup.h"
 #include "HardwareLink.h"
@@ -17,8 +18,9 @@
 Q_DECLARE_METATYPE(FanSetup)
 
 // Each fan's boost as the hardware gets it: in Custom the slider's or the curve's, sent only when
-// it changes (or was refused), each fan's setup kept between runs; and, when the fail-safe cannot
-// have G mode, the highest boost on both fans whatever they were set to.
+// it changes (or was refused, or the firmware changed it), each fan's setup kept between runs;
+// and, when the fail-safe cannot have G mode, the highest boost on both fans whatever they were
+// set to.
 class FanBoosts : public QObject {
     Q_OBJECT
 
@@ -49,6 +51,9 @@ public:
     void follow(const Reading& gpuTemp, const Reading& cpuTemp, bool inCustom);
     // Tells each curve's marker where the fan is on it now, when that moves.
     void showOnCurves(bool custom);
+    // Once a cycle, with Custom in force: each fan's boost is read back, and one that the firmware
+    // changed is sent again (see BoostReadBack).
+    void followFirmware();
 
     // Both fans at MAX_BOOST, whatever they were set to, until leaveMax(): whether both took it.
     bool raiseToMax();
@@ -89,6 +94,7 @@ private:
     // Whether each fan may hold a boost above 0: one was sent and not refused, and no 0 taken
     // since.
     std::array<bool, CustomBoosts::FANS> _mayHoldBoost{};
+    BoostReadBack _readBack;
     Reading _lastCpuTemp;
     Reading _lastGpuTemp;
     // Each fan's temperature and boost as last told for its curve's marker.

@@ -285,6 +285,9 @@ void ThermalController::runCycle() {
     _lastCpuTemp = readings.cpuTemp;
     applyFailsafe(readings);
     _boosts.follow(readings.gpuTemp, readings.cpuTemp, inCustom());
+    // Also the fail-safe's highest boosts, in Custom while G mode cannot be had.
+    if (_modes.inForce() == ThermalMode::Custom)
+        _boosts.followFirmware();
     _boosts.showOnCurves(_modes.inForce() == ThermalMode::Custom);
     _link.noticeHanging();
     showStatus();

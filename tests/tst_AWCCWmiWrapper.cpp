@@ -23,6 +23,8 @@ Reading runOperation(AWCCWmiWrapper& wrapper, const QString& operation, int a, i
         return wrapper.GetFanRPM(a);
     if (operation == "GetFanRPMPercent")
         return wrapper.GetFanRPMPercent(a);
+    if (operation == "GetFanBoost")
+        return wrapper.GetFanBoost(a);
     if (operation == "GetFanRelatedSensorsCountById")
         return wrapper.GetFanRelatedSensorsCountById(a);
     if (operation == "GetFanRelatdSensorsById")
@@ -83,6 +85,8 @@ void TestAWCCWmiWrapper::packsEachRequest_data() {
     QTest::newRow("rpm of fan 99") << "GetFanRPM" << 99 << 0 << "Thermal_Information" << 0x6305u;
     QTest::newRow("rpm percent of fan 49")
         << "GetFanRPMPercent" << 49 << 0 << "Thermal_Information" << 0x3106u;
+    QTest::newRow("boost held by fan 51")
+        << "GetFanBoost" << 51 << 0 << "Thermal_Information" << 0x330Cu;
     QTest::newRow("sensor count of fan 49")
         << "GetFanRelatedSensorsCountById" << 49 << 0 << "GetFanSensors" << 0x3101u;
     QTest::newRow("sensor 1 of fan 49")
@@ -124,6 +128,7 @@ void TestAWCCWmiWrapper::outOfRangeIdsCallNothing_data() {
     QTest::newRow("rpm of fan 48") << "GetFanRPM" << 48 << 0;
     QTest::newRow("rpm of fan 100") << "GetFanRPM" << 100 << 0;
     QTest::newRow("rpm percent of fan 100") << "GetFanRPMPercent" << 100 << 0;
+    QTest::newRow("boost held by fan 48") << "GetFanBoost" << 48 << 0;
     QTest::newRow("sensor count of fan 48") << "GetFanRelatedSensorsCountById" << 48 << 0;
     QTest::newRow("sensor id of fan 100") << "GetFanRelatdSensorsById" << 100 << 0;
     QTest::newRow("boost on fan 48") << "SetAddonSpeedPercent" << 48 << 10;

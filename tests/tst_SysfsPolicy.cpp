@@ -1,6 +1,6 @@
 // The thermal policy over fake trees of the alienware-wmi driver's files, as the Linux program runs
-// it: what each unit's panel and limit read, whatever the driver pairs the fans with, and the
-// boosts that every profile but custom clears.
+// it: what each unit's panel and limit read, whatever the driver pairs the fans with, the boosts
+// that every profile but custom clears, and a boost changed behind the program's back.
 #include "FakeSysfs.h"
 #include "StdoutCapture.h"
 #include "SysfsWmiClient.h"
@@ -53,6 +53,7 @@ private slots:
     void eachUnitsLimitSeesItsOwnTemperature();
     void leavingCustomSendsNoBoostOfItsOwn_data();
     void leavingCustomSendsNoBoostOfItsOwn();
+    void aBoostResetFromOutsideIsSentAgain();
 };
 
 void TestSysfsPolicy::eachUnitsLimitSeesItsOwnTemperature_data() {
@@ -118,6 +119,23 @@ void TestSysfsPolicy::leavingCustomSendsNoBoostOfItsOwn() {
     QCOMPARE(FakeSysfs::read(laptop.sysfs.cpuFan("boost")), "0");
     const QString since = laptop.log().mid(logged);
     QVERIFY2(!since.contains("fan speed"), qPrintable(since));
+}
+
+void TestSysfsPolicy::aBoostResetFromOutsideIsSentAgain() {
+    Laptop laptop;
+    laptop.controller.choose(Mode::Custom);
+    laptop.cycle();
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.cpuFan("boost")), "60");
+
+    FakeSysfs::write(laptop.sysfs.cpuFan("boost"), "0\n");
+    for (int cycle = 0; cycle < 2 && FakeSysfs::read(laptop.sysfs.cpuFan("boost")) != "60"; ++cycle)
+        laptop.cycle();
+
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.cpuFan("boost")), "60");
+    QVERIFY2(laptop.log().contains("The firmware changed the CPU boost to 0; 60 sent again\n"
+                                   "Set CPU fan speed to 60: ok\n"),
+             qPrintable(laptop.log()));
+    QCOMPARE(FakeSysfs::read(laptop.sysfs.gpuFan("boost")), "60");
 }
 
 QTEST_GUILESS_MAIN(TestSysfsPolicy)

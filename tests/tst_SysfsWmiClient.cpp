@@ -222,6 +222,8 @@ void TestSysfsWmiClient::boostsGoToTheirOwnFanCapped() {
     QVERIFY(laptop.thermal().setFanSpeed(AWCCThermal::CPUFanIdx, 60));
     QCOMPARE(FakeSysfs::read(laptop.sysfs.cpuFan("boost")), "60");
     QCOMPARE(FakeSysfs::read(laptop.sysfs.gpuFan("boost")), "0");
+    QCOMPARE(laptop.thermal().getFanBoost(AWCCThermal::CPUFanIdx), 60);
+    QCOMPARE(laptop.thermal().getFanBoost(AWCCThermal::GPUFanIdx), 0);
 
     QVERIFY(laptop.thermal().setFanSpeed(AWCCThermal::GPUFanIdx, 300));
     QCOMPARE(FakeSysfs::read(laptop.sysfs.gpuFan("boost")), "255");

@@ -151,6 +151,9 @@ std::int64_t SysfsWmiInstance::information(int operation, int id) const {
     case 0x0B:
         answer = currentProfileCode();
         break;
+    case 0x0C:
+        answer = channelReading(_fanChannels, id, "fan", "boost");
+        break;
     }
     return answer.value_or(FAILURE);
 }
@@ -172,25 +175,27 @@ std::int64_t SysfsWmiInstance::control(int operation, int id, int value) const {
     return FAILURE;
 }
 
-std::optional<std::int64_t> SysfsWmiInstance::input(const std::map<int, int>& channels, int id,
-                                                    const std::string& prefix) const {
+std::optional<std::int64_t> SysfsWmiInstance::channelReading(const std::map<int, int>& channels,
+                                                             int id, const std::string& prefix,
+                                                             const std::string& item) const {
     const auto channel = channels.find(id);
     if (channel == channels.end())
         return std::nullopt;
     const std::optional<std::int64_t> value =
-        hwmonAttribute(prefix, channel->second, "input").readInteger();
+        hwmonAttribute(prefix, channel->second, item).readInteger();
     if (!value || *value < 0)
         return std::nullopt;
     return value;
 }
 
 std::optional<std::int64_t> SysfsWmiInstance::temperature(int sensorId) const {
-    const std::optional<std::int64_t> millidegrees = input(_temperatureChannels, sensorId, "temp");
+    const std::optional<std::int64_t> millidegrees =
+        channelReading(_temperatureChannels, sensorId, "temp");
     return millidegrees ? std::optional(*millidegrees / 1000) : std::nullopt;
 }
 
 std::optional<std::int64_t> SysfsWmiInstance::rpm(int fanId) const {
-    return input(_fanChannels, fanId, "fan");
+    return channelReading(_fanChannels, fanId, "fan");
 }
 
 std::optional<std::int64_t> SysfsWmiInstance::rpmPercent(int fanId) const {

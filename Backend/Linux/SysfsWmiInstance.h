@@ -44,9 +44,10 @@ private:
     std::int64_t fanSensors(int operation, int fanId, int index) const;
     std::int64_t control(int operation, int id, int value) const;
 
-    // The reading of PREFIX N "_input" for the channel N of `id`; a negative one counts as none.
-    std::optional<std::int64_t> input(const std::map<int, int>& channels, int id,
-                                      const std::string& prefix) const;
+    // The reading of PREFIX N "_" ITEM for the channel N of `id`; a negative one counts as none.
+    std::optional<std::int64_t> channelReading(const std::map<int, int>& channels, int id,
+                                               const std::string& prefix,
+                                               const std::string& item = "input") const;
     std::optional<std::int64_t> temperature(int sensorId) const;
     std::optional<std::int64_t> rpm(int fanId) const;
     std::optional<std::int64_t> rpmPercent(int fanId) const;
