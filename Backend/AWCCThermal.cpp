@@ -62,6 +62,10 @@ void AWCCThermal::discoverFans() {
     for (const auto& [fanId, sensorIds] : _fanIdsAndRelatedSensorsIds) {
         _fanIds.push_back(fanId);
         _sensorIds.insert(_sensorIds.end(), sensorIds.begin(), sensorIds.end());
+        std::optional<int> unitSensor = _awcc->UnitSensorOf(fanId);
+        if (!unitSensor && !sensorIds.empty())
+            unitSensor = sensorIds.front();
+        _unitSensorIds.push_back(unitSensor);
     }
 }
 
@@ -93,16 +97,22 @@ bool AWCCThermal::setAllFanSpeed(int speed) {
 Reading AWCCThermal::getFanRelatedTemp(int fanIdx) {
     if (!hasFan(fanIdx))
         return std::nullopt;
-    const std::vector<int>& sensorIds = _fanIdsAndRelatedSensorsIds[fanIdx].second;
-    if (sensorIds.empty())
+    const std::optional<int> sensorId = _unitSensorIds[fanIdx];
+    if (!sensorId)
         return std::nullopt;
-    return _awcc->GetSensorTemperature(sensorIds.front());
+    return _awcc->GetSensorTemperature(*sensorId);
 }
 
 Reading AWCCThermal::getFanRPM(int fanIdx) {
     if (!hasFan(fanIdx))
         return std::nullopt;
     return _awcc->GetFanRPM(_fanIds[fanIdx]);
+}
+
+Reading AWCCThermal::getFanBoost(int fanIdx) {
+    if (!hasFan(fanIdx))
+        return std::nullopt;
+    return _awcc->GetFanBoost(_fanIds[fanIdx]);
 }
 
 bool AWCCThermal::setFanSpeed(int fanIdx, int speed) {
@@ -129,6 +139,10 @@ std::optional<std::string> AWCCThermal::controlDenied() const {
 
 bool AWCCThermal::partsAnswerApart() const {
     return _awcc->PartsAnswerApart();
+}
+
+bool AWCCThermal::keepsBoostsOutsideCustom() const {
+    return _awcc->KeepsBoostsOutsideCustom();
 }
 
 std::string AWCCThermal::modeName(int modeCode) const {

@@ -54,9 +54,13 @@ public:
     std::vector<Reading> getAllFanRPM();
     bool setAllFanSpeed(int speed);
 
+    // The temperature of the unit the fan cools: the platform's sensor of that unit where it names
+    // one, whichever sensors it pairs the fan with, else the first sensor listed for the fan.
     Reading getFanRelatedTemp(int fanIdx);
     Reading getFanRPM(int fanIdx);
     bool setFanSpeed(int fanIdx, int speed);
+    // The boost the fan holds, as the hardware reads it back.
+    Reading getFanBoost(int fanIdx);
     bool setMode(Mode mode);
     // The code of the mode the firmware is in, whoever put it there.
     Reading getModeCode();
@@ -67,6 +71,8 @@ public:
     std::optional<std::string> controlDenied() const;
     // Whether a request may hang on one part of the hardware while the others answer.
     bool partsAnswerApart() const;
+    // Whether the hardware keeps the fans' boosts when a mode other than Custom is put into force.
+    bool keepsBoostsOutsideCustom() const;
     // The name of the mode of `modeCode`, as the platform or the vendor calls it.
     std::string modeName(int modeCode) const;
 
@@ -82,4 +88,6 @@ private:
     AWCCWmiWrapper::FanTable _fanIdsAndRelatedSensorsIds;
     std::vector<int> _fanIds;
     std::vector<int> _sensorIds;
+    // Each fan's unit's sensor, by fan index.
+    std::vector<std::optional<int>> _unitSensorIds;
 };

@@ -12,7 +12,13 @@ const std::string THERMAL_INFORMATION = "Thermal_Information";
 const std::string GET_FAN_SENSORS = "GetFanSensors";
 const std::string THERMAL_CONTROL = "Thermal_Control";
 
-enum InformationOp { SensorTemperature = 4, FanRPM = 5, FanRPMPercent = 6, CurrentMode = 0x0B };
+enum InformationOp {
+    SensorTemperature = 4,
+    FanRPM = 5,
+    FanRPMPercent = 6,
+    CurrentMode = 0x0B,
+    FanBoost = 0x0C,
+};
 enum FanSensorsOp { SensorCount = 1, SensorId = 2 };
 enum ControlOp { ApplyMode = 1, AddonSpeed = 2 };
 
@@ -21,6 +27,7 @@ constexpr std::int64_t FAILURE_CODES[] = {-1, 0xFFFFFFFF, -2, 0xFFFFFFFE};
 constexpr int MAX_SPEED = 255;
 // The sensor index travels in one byte: indices past 255 would only ask the first ones again.
 constexpr std::int64_t MAX_SENSORS_PER_FAN = 256;
+constexpr std::int64_t SENSOR_ID_BITS = 0xFF;
 
 bool isThermalMode(AWCCWmiWrapper::ThermalMode mode) {
     using Mode = AWCCWmiWrapper::ThermalMode;
@@ -78,6 +85,12 @@ Reading AWCCWmiWrapper::GetFanRPMPercent(int fanId) {
     return _call(THERMAL_INFORMATION, pack(FanRPMPercent, fanId));
 }
 
+Reading AWCCWmiWrapper::GetFanBoost(int fanId) {
+    if (!isFanId(fanId))
+        return std::nullopt;
+    return _call(THERMAL_INFORMATION, pack(FanBoost, fanId));
+}
+
 Reading AWCCWmiWrapper::GetFanRelatedSensorsCountById(int fanId) {
     if (!isFanId(fanId))
         return std::nullopt;
@@ -87,7 +100,10 @@ Reading AWCCWmiWrapper::GetFanRelatedSensorsCountById(int fanId) {
 Reading AWCCWmiWrapper::GetFanRelatdSensorsById(int fanId, int sensorIndex) {
     if (!isFanId(fanId))
         return std::nullopt;
-    return _call(GET_FAN_SENSORS, pack(SensorId, fanId, sensorIndex));
+    const Reading answer = _call(GET_FAN_SENSORS, pack(SensorId, fanId, sensorIndex));
+    // The id is the answer's low byte: a firmware may flag it above (0x0106 for sensor 6), which
+    // would otherwise make a sensor of no id and its temperature missing for good.
+    return answer ? Reading(*answer & SENSOR_ID_BITS) : std::nullopt;
 }
 
 Reading AWCCWmiWrapper::GetCurrentThermalMode() {
@@ -116,6 +132,14 @@ std::optional<std::string> AWCCWmiWrapper::ControlDenied() const {
 
 bool AWCCWmiWrapper::PartsAnswerApart() const {
     return _awcc->partsAnswerApart();
+}
+
+bool AWCCWmiWrapper::KeepsBoostsOutsideCustom() const {
+    return _awcc->keepsBoostsOutsideCustom();
+}
+
+std::optional<int> AWCCWmiWrapper::UnitSensorOf(int fanId) const {
+    return _awcc->unitSensorOf(fanId);
 }
 
 std::string AWCCWmiWrapper::ThermalModeName(int modeCode) const {

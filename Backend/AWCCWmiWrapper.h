@@ -28,6 +28,8 @@ public:
     Reading GetSensorTemperature(int sensorId);
     Reading GetFanRPM(int fanId);
     Reading GetFanRPMPercent(int fanId);
+    // The boost the fan holds, as the firmware tells it.
+    Reading GetFanBoost(int fanId);
     Reading GetFanRelatedSensorsCountById(int fanId);
     Reading GetFanRelatdSensorsById(int fanId, int sensorIndex);
     // The code of the thermal mode the firmware is in: a ThermalMode's, or another profile's.
@@ -41,6 +43,11 @@ public:
     std::optional<std::string> ControlDenied() const;
     // Whether one of the instance's parts may hang while the others answer.
     bool PartsAnswerApart() const;
+    // Whether the hardware keeps the fans' boosts outside Custom.
+    bool KeepsBoostsOutsideCustom() const;
+    // The sensor of the unit that the fan cools, where the platform names it apart from the fan's
+    // sensors.
+    std::optional<int> UnitSensorOf(int fanId) const;
     // The name of a thermal mode the firmware may be in, by its code: the platform's own where it
     // has one, the vendor's for the modes it documents, else "unknown mode 0x…".
     std::string ThermalModeName(int modeCode) const;

@@ -62,6 +62,9 @@ FailSafe::Outcome FailSafe::act(const Reading& gpuTemp, const Reading& cpuTemp) 
     const bool taken = _modes.inForce() == ThermalMode::G_Mode || _modes.apply(ThermalMode::G_Mode);
     logLine("Fail-safe tripped!");
     if (taken) {
+        // After G mode, never before: it is not held up by a boost's request that hangs, and a
+        // G mode refused leaves the fans their boosts for the next best.
+        _boosts.leaveCustom();
         _failedCycles = 0;
         return Outcome::Tripped;
     }

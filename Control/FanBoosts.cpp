@@ -60,6 +60,7 @@ void FanBoosts::setSetup(int fanIdx, const FanSetup& setup, bool inCustom) {
 void FanBoosts::restart(bool custom) {
     _refused = false;
     _sent = {};
+    _readBack.sentAfresh();
     _boosts.restart();
     if (custom)
         _boosts.follow(_lastCpuTemp, _lastGpuTemp);
@@ -91,12 +92,18 @@ bool FanBoosts::send(int fanIdx, int boost) {
                 .arg(refusal.isEmpty() ? "ok" : "fail"));
     emit boostRefusal(fanIdx, refusal);
     _sent.at(fanIdx) = refusal.isEmpty() ? std::optional(boost) : std::nullopt;
+    // A boost that was not answered may have been taken all the same; one refused was not.
+    if (boost != 0 && taken.value_or(true))
+        _mayHoldBoost.at(fanIdx) = true;
+    else if (boost == 0 && taken.value_or(false))
+        _mayHoldBoost.at(fanIdx) = false;
     return refusal.isEmpty();
 }
 
 bool FanBoosts::sendAll() {
     if (_atMax)
         return true;
+    _readBack.sentAfresh();
     bool allTaken = true;
     for (const int fanIdx : FANS_IN_ORDER) {
         // A curve without a temperature yet waits for the next reading.
@@ -137,6 +144,39 @@ void FanBoosts::showOnCurves(bool custom) {
     }
 }
 
+void FanBoosts::followFirmware() {
+    for (const int fanIdx : FANS_IN_ORDER) {
+        // A boost refused, or not sent yet, is sent by the cycle anyway.
+        const std::optional<int> sent = _sent.at(fanIdx);
+        if (!_readBack.due(fanIdx) || !sent)
+            continue;
+        const Reading held =
+            _link
+                .ask<Reading>({HardwareLink::Kind::Boost, fanIdx},
+                              [fanIdx](AWCCThermal& awcc) { return awcc.getFanBoost(fanIdx); })
+                .value_or(std::nullopt);
+        switch (_readBack.notice(fanIdx, held, *sent)) {
+        case BoostReadBack::Verdict::Changed:
+            logLine(QString("The firmware changed the %1 boost to %2; %3 sent again")
+                        .arg(unitOf(fanIdx))
+                        .arg(*held)
+                        .arg(*sent));
+            send(fanIdx, *sent);
+            break;
+        case BoostReadBack::Verdict::NotKept:
+            logLine(QString("The firmware does not keep the %1 boost at %2: it is not followed for "
+                            "the next %3 cycles")
+                        .arg(unitOf(fanIdx))
+                        .arg(*sent)
+                        .arg(BoostReadBack::PAUSE_CYCLES));
+            break;
+        case BoostReadBack::Verdict::Kept:
+        case BoostReadBack::Verdict::Missing:
+            break;
+        }
+    }
+}
+
 bool FanBoosts::raiseToMax() {
     _atMax = true;
     bool allTaken = true;
@@ -171,6 +211,12 @@ bool FanBoosts::setBoth(int boost) {
     for (const int fanIdx : FANS_IN_ORDER)
         allTaken &= send(fanIdx, boost);
     return allTaken;
+}
+
+void FanBoosts::leaveCustom() {
+    if (_link.keepsBoostsOutsideCustom() &&
+        std::ranges::find(_mayHoldBoost, true) != _mayHoldBoost.end())
+        setBoth(0);
 }
 
 QString FanBoosts::lastTaken() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoostReadBack.h"
 #include "CustomBoosts.h"
 #include "FanSetup.h"
 #include "HardwareLink.h"
@@ -17,8 +18,9 @@
 Q_DECLARE_METATYPE(FanSetup)
 
 // Each fan's boost as the hardware gets it: in Custom the slider's or the curve's, sent only when
-// it changes (or was refused), each fan's setup kept between runs; and, when the fail-safe cannot
-// have G mode, the highest boost on both fans whatever they were set to.
+// it changes (or was refused, or the firmware changed it), each fan's setup kept between runs;
+// and, when the fail-safe cannot have G mode, the highest boost on both fans whatever they were
+// set to.
 class FanBoosts : public QObject {
     Q_OBJECT
 
@@ -49,6 +51,9 @@ public:
     void follow(const Reading& gpuTemp, const Reading& cpuTemp, bool inCustom);
     // Tells each curve's marker where the fan is on it now, when that moves.
     void showOnCurves(bool custom);
+    // Once a cycle, with Custom in force: each fan's boost is read back, and one that the firmware
+    // changed is sent again (see BoostReadBack).
+    void followFirmware();
 
     // Both fans at MAX_BOOST, whatever they were set to, until leaveMax(): whether both took it.
     bool raiseToMax();
@@ -58,6 +63,11 @@ public:
     void leaveMax();
     // Sends `boost` to both fans as the last thing done with them: whether both took it.
     bool setBoth(int boost);
+    // A mode other than Custom has been taken: where the hardware keeps the boosts outside Custom
+    // and a fan may hold one above 0, both fans are sent 0, so that no boost of Custom comes back
+    // by itself (with Custom chosen by another program, or after a sleep). Only once the mode is
+    // taken: a mode that is refused, or hangs, leaves the fans the boosts they have.
+    void leaveCustom();
     // What each fan last took, as "GPU/CPU" ("60/60", "?/60" for one not known).
     QString lastTaken() const;
     // Whether a fan has taken a boost since the mode was last put into force.
@@ -81,6 +91,10 @@ private:
     bool _atMax = false;
     // What each fan last took, by fan index: a curve's boost is sent only when it changes.
     std::array<std::optional<int>, CustomBoosts::FANS> _sent;
+    // Whether each fan may hold a boost above 0: one was sent and not refused, and no 0 taken
+    // since.
+    std::array<bool, CustomBoosts::FANS> _mayHoldBoost{};
+    BoostReadBack _readBack;
     Reading _lastCpuTemp;
     Reading _lastGpuTemp;
     // Each fan's temperature and boost as last told for its curve's marker.

@@ -8,7 +8,8 @@ constexpr int FANS = 2;
 } // namespace
 
 HardwareLink::HardwareLink(AWCCThermal& awcc, std::function<void(bool)> answeringChanged)
-    : _awcc(awcc), _partsAnswerApart(awcc.partsAnswerApart()), _calls(ANSWER_BOUND),
+    : _awcc(awcc), _partsAnswerApart(awcc.partsAnswerApart()),
+      _keepsBoostsOutsideCustom(awcc.keepsBoostsOutsideCustom()), _calls(ANSWER_BOUND),
       _answeringChanged(std::move(answeringChanged)) {}
 
 int HardwareLink::laneOf(Part part) const {

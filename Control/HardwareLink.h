@@ -46,6 +46,8 @@ public:
     void noticeHanging() { noticeAnswer(!_calls.anyHanging()); }
     // The name of the firmware's mode of `code`, as the platform calls it.
     QString modeName(int code) const { return QString::fromStdString(_awcc.modeName(code)); }
+    // Whether the hardware keeps the fans' boosts when a mode other than Custom is put into force.
+    bool keepsBoostsOutsideCustom() const { return _keepsBoostsOutsideCustom; }
 
 private:
     int laneOf(Part part) const;
@@ -53,6 +55,7 @@ private:
 
     AWCCThermal& _awcc;
     const bool _partsAnswerApart;
+    const bool _keepsBoostsOutsideCustom;
     HardwareCalls _calls;
     bool _answering = true;
     std::function<void(bool)> _answeringChanged;

@@ -179,6 +179,8 @@ bool ThermalController::enterMode(const QString& mode) {
     }
     if (!_modes.apply(mode))
         return false;
+    if (mode != ThermalMode::Custom)
+        _boosts.leaveCustom();
     _boosts.restart(customChecked());
     updateFanSpeed();
     return true;
@@ -219,8 +221,12 @@ void ThermalController::quitOnRefusedMode(const QString& refused, const QString&
 void ThermalController::reapplySettings() {
     if (_released || _watchOnly)
         return;
-    if (_modes.apply(_modes.wanted().value_or(ThermalMode::Balanced)))
-        updateFanSpeed();
+    const QString mode = _modes.wanted().value_or(ThermalMode::Balanced);
+    if (!_modes.apply(mode))
+        return;
+    if (mode != ThermalMode::Custom)
+        _boosts.leaveCustom();
+    updateFanSpeed();
 }
 
 bool ThermalController::sleptSinceLastCycle() const {
@@ -323,6 +329,9 @@ void ThermalController::runCycle() {
     _lastCpuTemp = readings.cpuTemp;
     applyFailsafe(readings);
     _boosts.follow(readings.gpuTemp, readings.cpuTemp, inCustom());
+    // Also the fail-safe's highest boosts, in Custom while G mode cannot be had.
+    if (_modes.inForce() == ThermalMode::Custom)
+        _boosts.followFirmware();
     _boosts.showOnCurves(_modes.inForce() == ThermalMode::Custom);
     _link.noticeHanging();
     showStatus();

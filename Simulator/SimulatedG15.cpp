@@ -103,7 +103,7 @@ CoolingUnit* SimulatedG15::unitOfSensor(int sensorId) {
 }
 
 std::int64_t SimulatedG15::thermalInformation(int operation, int id) {
-    enum { SensorTemperature = 4, FanRPM = 5, FanRPMPercent = 6, CurrentMode = 0x0B };
+    enum { SensorTemperature = 4, FanRPM = 5, FanRPMPercent = 6, CurrentMode = 0x0B, Boost = 0x0C };
     if (operation == CurrentMode)
         return _modeCode;
     if (operation == SensorTemperature) {
@@ -115,6 +115,8 @@ std::int64_t SimulatedG15::thermalInformation(int operation, int id) {
         return rounded(fan->rpm());
     if (fan && operation == FanRPMPercent)
         return rounded(fan->rpm() * 100 / CoolingUnit::MAX_RPM);
+    if (fan && operation == Boost)
+        return fan->boost();
     return FAILURE;
 }
 

@@ -42,6 +42,16 @@ public:
         const std::lock_guard locked(_lock);
         _partsAnswerApart = true;
     }
+    // Like the vendor's class, it stands for hardware that keeps the fans' boosts outside Custom,
+    // unless told to clear them with every other mode, as the Linux driver's files do.
+    bool keepsBoostsOutsideCustom() const override {
+        const std::lock_guard locked(_lock);
+        return _keepsBoosts;
+    }
+    void clearBoostsOutsideCustom() {
+        const std::lock_guard locked(_lock);
+        _keepsBoosts = false;
+    }
 
     void answer(const std::string& method, std::uint32_t arg, std::vector<WmiValue> values);
     // The answer of `method` to every argument without an answer of its own.
@@ -95,4 +105,5 @@ private:
     std::set<int> _lackedModes;
     std::optional<std::string> _controlDenied;
     bool _partsAnswerApart = false;
+    bool _keepsBoosts = true;
 };

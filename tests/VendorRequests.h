@@ -20,6 +20,8 @@ inline constexpr std::uint32_t GPU_RPM = 0x3305;
 inline constexpr std::uint32_t CPU_TEMP = 0x104; // sensor 1, the first of fan 50
 inline constexpr std::uint32_t CPU_RPM = 0x3205;
 inline constexpr std::uint32_t CURRENT_MODE = 0x0B;
+inline constexpr std::uint32_t GPU_BOOST_HELD = 0x330C;
+inline constexpr std::uint32_t CPU_BOOST_HELD = 0x320C;
 
 inline std::uint32_t boost(int fanId, int speed) {
     return ScriptedWmiInstance::pack(2, fanId, speed);

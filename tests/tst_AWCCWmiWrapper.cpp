@@ -23,6 +23,8 @@ Reading runOperation(AWCCWmiWrapper& wrapper, const QString& operation, int a, i
         return wrapper.GetFanRPM(a);
     if (operation == "GetFanRPMPercent")
         return wrapper.GetFanRPMPercent(a);
+    if (operation == "GetFanBoost")
+        return wrapper.GetFanBoost(a);
     if (operation == "GetFanRelatedSensorsCountById")
         return wrapper.GetFanRelatedSensorsCountById(a);
     if (operation == "GetFanRelatdSensorsById")
@@ -64,6 +66,8 @@ private slots:
     void discoveryKeepsFansWithSensorsAndDropsFailedSensorQueries();
     void discoveryWithoutFanSensorsMethodIsEmpty();
     void discoveryAsksEachAddressableSensorIndexOnce();
+    void aFlaggedSensorIdReadsTheSensorOfItsLowByte_data();
+    void aFlaggedSensorIdReadsTheSensorOfItsLowByte();
 };
 
 void TestAWCCWmiWrapper::packsEachRequest_data() {
@@ -81,6 +85,8 @@ void TestAWCCWmiWrapper::packsEachRequest_data() {
     QTest::newRow("rpm of fan 99") << "GetFanRPM" << 99 << 0 << "Thermal_Information" << 0x6305u;
     QTest::newRow("rpm percent of fan 49")
         << "GetFanRPMPercent" << 49 << 0 << "Thermal_Information" << 0x3106u;
+    QTest::newRow("boost held by fan 51")
+        << "GetFanBoost" << 51 << 0 << "Thermal_Information" << 0x330Cu;
     QTest::newRow("sensor count of fan 49")
         << "GetFanRelatedSensorsCountById" << 49 << 0 << "GetFanSensors" << 0x3101u;
     QTest::newRow("sensor 1 of fan 49")
@@ -122,6 +128,7 @@ void TestAWCCWmiWrapper::outOfRangeIdsCallNothing_data() {
     QTest::newRow("rpm of fan 48") << "GetFanRPM" << 48 << 0;
     QTest::newRow("rpm of fan 100") << "GetFanRPM" << 100 << 0;
     QTest::newRow("rpm percent of fan 100") << "GetFanRPMPercent" << 100 << 0;
+    QTest::newRow("boost held by fan 48") << "GetFanBoost" << 48 << 0;
     QTest::newRow("sensor count of fan 48") << "GetFanRelatedSensorsCountById" << 48 << 0;
     QTest::newRow("sensor id of fan 100") << "GetFanRelatdSensorsById" << 100 << 0;
     QTest::newRow("boost on fan 48") << "SetAddonSpeedPercent" << 48 << 10;
@@ -329,6 +336,36 @@ void TestAWCCWmiWrapper::discoveryAsksEachAddressableSensorIndexOnce() {
     QCOMPARE(table.size(), 1u);
     QCOMPARE(fixture.instance->callsSoFar().size(), 51u + 256u);
     QCOMPARE(fixture.instance->callsSoFar().back().arg, ScriptedWmiInstance::pack(2, 50, 255));
+}
+
+void TestAWCCWmiWrapper::aFlaggedSensorIdReadsTheSensorOfItsLowByte_data() {
+    QTest::addColumn<qlonglong>("answered");
+    QTest::addColumn<int>("sensorId");
+    QTest::addColumn<Reading>("temperature");
+
+    QTest::newRow("sensor 6") << 0x6ll << 6 << Reading(52);
+    QTest::newRow("sensor 6 flagged with 0x100") << 0x106ll << 6 << Reading(52);
+    QTest::newRow("sensor 1 flagged with 0x100") << 0x101ll << 1 << Reading(45);
+    QTest::newRow("sensor 6 under high flags") << 0x7FFF0006ll << 6 << Reading(52);
+    // A flag and no id: no sensor, so no temperature, which trips the fail-safe.
+    QTest::newRow("a flag alone") << 0x100ll << 0 << Reading();
+}
+
+void TestAWCCWmiWrapper::aFlaggedSensorIdReadsTheSensorOfItsLowByte() {
+    QFETCH(qlonglong, answered);
+    QFETCH(int, sensorId);
+    QFETCH(Reading, temperature);
+    Fixture fixture;
+    fixture.instance->answer(SENSORS, ScriptedWmiInstance::pack(1, 51), {std::int64_t{1}});
+    fixture.instance->answer(SENSORS, ScriptedWmiInstance::pack(2, 51, 0),
+                             {std::int64_t{answered}});
+    fixture.instance->setTemperature(1, 45);
+    fixture.instance->setTemperature(6, 52);
+
+    const AWCCWmiWrapper::FanTable table = fixture.wrapper.GetFanIdsAndRelatedSensorsIds();
+
+    QVERIFY((table == AWCCWmiWrapper::FanTable{{51, {sensorId}}}));
+    QCOMPARE(fixture.wrapper.GetSensorTemperature(table.front().second.front()), temperature);
 }
 
 QTEST_APPLESS_MAIN(TestAWCCWmiWrapper)

@@ -345,7 +345,9 @@ void TestExecutables::demoModesSlidersAndResetOnClose() {
 
     QVERIFY(demo.waitForExit());
     QCOMPARE(demo.exitCode(), 0);
-    QVERIFY(demo.out().endsWith("Set CPU fan speed to 60: ok\nSet mode Balanced: ok\n"));
+    // The simulated firmware keeps the boosts: they go to 0 once Balanced is in force.
+    QVERIFY(demo.out().endsWith("Set CPU fan speed to 60: ok\nSet mode Balanced: ok\n"
+                                "Set GPU fan speed to 0: ok\nSet CPU fan speed to 0: ok\n"));
     QCOMPARE(demo.out().count("Set GPU fan speed to 120"), 1);
 }
 
@@ -369,7 +371,10 @@ void TestExecutables::demoFollowsTheCurvesInItsSettings() {
     QVERIFY(demo.waitForExit());
 
     QCOMPARE(demo.exitCode(), 0);
-    QCOMPARE(demo.out().count(" fan speed to "), 2); // never the sliders' own values
+    // Never the sliders' own values: the curves' boosts, then 0 for each once Balanced is in force.
+    QCOMPARE(demo.out().count(" fan speed to "), 4);
+    QVERIFY(demo.out().endsWith(
+        "Set mode Balanced: ok\nSet GPU fan speed to 0: ok\nSet CPU fan speed to 0: ok\n"));
 }
 
 // Opened blocking, a FIFO in the settings file's place would hold the start for good, with the
@@ -409,7 +414,8 @@ void TestExecutables::theLastModeIsKeptWhenASignalEndsTheProgram() {
         sendSignal(demo, "SIGTERM");
         QVERIFY(demo.waitForExit());
         QCOMPARE(demo.exitCode(), 128 + SIGTERM);
-        QVERIFY(demo.out().endsWith("Set mode Balanced: ok\n"));
+        QVERIFY(demo.out().endsWith(
+            "Set mode Balanced: ok\nSet GPU fan speed to 0: ok\nSet CPU fan speed to 0: ok\n"));
     }
     QCOMPARE(QSettings(keptPath, QSettings::IniFormat).value("lastMode").toString(), "Custom");
 
@@ -748,8 +754,11 @@ void TestExecutables::everyWayOutLeavesTheFirmwareInControl_data() {
     QTest::addColumn<QString>("box");
 
     const QString demo;
+    // The simulated and the scripted firmware keep the boosts: they go to 0 once Custom is left.
+    const QString zeros = "Set GPU fan speed to 0: ok\nSet CPU fan speed to 0: ok\n";
     const QString balanced = "Set GPU fan speed to 0: ok\nSet CPU fan speed to 60: ok\n"
-                             "Set mode Balanced: ok\n";
+                             "Set mode Balanced: ok\n" +
+                             zeros;
     QTest::newRow("window closed") << demo << "close" << 0 << balanced << "Mode changed";
     QTest::newRow("tray Exit while hidden") << demo << "tray" << 0 << balanced << "Mode changed";
     QTest::newRow("SIGTERM") << demo << "SIGTERM" << 128 + SIGTERM << balanced << "";
@@ -764,17 +773,14 @@ void TestExecutables::everyWayOutLeavesTheFirmwareInControl_data() {
     QTest::newRow("SIGTERM while a fatal box is open")
         << "refuse-balanced-after-start"
         << "close, SIGTERM at the box" << 128 + SIGTERM
-        << "Set mode Balanced: fail\nSet mode G_Mode: ok\n"
-        << "Oh-oh";
+        << "Set mode Balanced: fail\nSet mode G_Mode: ok\n" + zeros << "Oh-oh";
     QTest::newRow("Balanced refused at close")
         << "refuse-balanced-after-start"
-        << "close" << 1 << "Set mode Balanced: fail\nSet mode G_Mode: ok\n"
-        << "Oh-oh";
+        << "close" << 1 << "Set mode Balanced: fail\nSet mode G_Mode: ok\n" + zeros << "Oh-oh";
     // The refused G mode leaves the fans at their highest boosts; then the session ends.
     QTest::newRow("fail-safe's G mode refused, then SIGTERM")
         << "stress-refusing-g-mode"
-        << "heat" << 128 + SIGTERM << "Set mode Balanced: ok\n"
-        << "";
+        << "heat" << 128 + SIGTERM << "Set mode Balanced: ok\n" + zeros << "";
 }
 
 void TestExecutables::everyWayOutLeavesTheFirmwareInControl() {
@@ -835,7 +841,8 @@ void TestExecutables::signalsCausedByFailedWritesAreIgnored() {
     QVERIFY(dismissBox("Mode changed"));
     QVERIFY(demo.waitForExit());
     QCOMPARE(demo.exitCode(), 0);
-    QVERIFY(demo.out().endsWith("Set mode Balanced: ok\n"));
+    QVERIFY(demo.out().endsWith(
+        "Set mode Balanced: ok\nSet GPU fan speed to 0: ok\nSet CPU fan speed to 0: ok\n"));
 }
 
 // Its log and its errors written to a pipe whose reader has gone (`quorvent | head -n 0`): every
@@ -900,7 +907,8 @@ void TestExecutables::aboutBoxClosedWhileHiddenKeepsTheProgramInTheTray() {
     QVERIFY(dismissBox("Mode changed"));
     QVERIFY(demo.waitForExit());
     QCOMPARE(demo.exitCode(), 0);
-    QVERIFY(demo.out().endsWith("Set mode Balanced: ok\n"));
+    QVERIFY(demo.out().endsWith(
+        "Set mode Balanced: ok\nSet GPU fan speed to 0: ok\nSet CPU fan speed to 0: ok\n"));
 }
 
 void TestExecutables::lostDisplayReturnsToBalanced() {

@@ -342,8 +342,12 @@ void TestQuorvent_GUI::refusedFailsafeGModeRaisesTheBoostsAndAsksAgain() {
     laptop.instance->clearCalls();
     app.window->updateOutput();
 
-    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, G_MODE}}));
-    QVERIFY(app.log().endsWith("Set mode G_Mode: ok\n"));
+    // Once G mode is in force, the boosts this firmware would keep go to 0.
+    QVERIFY(
+        (laptop.controlCalls() ==
+         std::vector<Call>{{CONTROL, G_MODE}, {CONTROL, boost(51, 0)}, {CONTROL, boost(50, 0)}}));
+    QVERIFY(app.log().endsWith(
+        "Set mode G_Mode: ok\nSet GPU fan speed to 0: ok\nSet CPU fan speed to 0: ok\n"));
     QCOMPARE(app.checkedMode(), "G_Mode");
     // What the fail-safe holds, and why, until the user chooses a mode.
     QVERIFY2(status->text().startsWith(QString::fromUtf8("Fail-safe: GPU reached 90 °C at ")) &&
@@ -487,7 +491,11 @@ void TestQuorvent_GUI::otherModesDisableTheSlidersAndSendNoBoost() {
     QTest::qWait(2 * ThermalUnitWidget::DEBOUNCE_MS);
 
     QCOMPARE(app.checkedMode(), mode);
-    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, modeCall}}));
+    // Leaving Custom sends boosts of 0, which this firmware would otherwise keep; the slider moved
+    // since sends nothing.
+    QVERIFY(
+        (laptop.controlCalls() ==
+         std::vector<Call>{{CONTROL, modeCall}, {CONTROL, boost(51, 0)}, {CONTROL, boost(50, 0)}}));
     QVERIFY(!app.slider(GPU)->isEnabled() && !app.slider(CPU)->isEnabled());
     QCOMPARE(app.slider(GPU)->value(), 60);
 }
@@ -495,15 +503,21 @@ void TestQuorvent_GUI::otherModesDisableTheSlidersAndSendNoBoost() {
 void TestQuorvent_GUI::closingReturnsToBalanced_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("resets");
+    QTest::addColumn<std::vector<Call>>("sent");
 
-    QTest::newRow("from Custom") << "Custom" << true;
-    QTest::newRow("from G mode") << "G mode" << true;
-    QTest::newRow("from Balanced") << "Balanced" << false;
+    // The boosts of Custom, which this firmware would keep, go to 0 once Balanced is in force.
+    QTest::newRow("from Custom") << "Custom" << true
+                                 << std::vector<Call>{{CONTROL, BALANCED},
+                                                      {CONTROL, boost(51, 0)},
+                                                      {CONTROL, boost(50, 0)}};
+    QTest::newRow("from G mode") << "G mode" << true << std::vector<Call>{{CONTROL, BALANCED}};
+    QTest::newRow("from Balanced") << "Balanced" << false << std::vector<Call>{};
 }
 
 void TestQuorvent_GUI::closingReturnsToBalanced() {
     QFETCH(QString, button);
     QFETCH(bool, resets);
+    QFETCH(std::vector<Call>, sent);
     Laptop laptop;
     App app(laptop);
     app.window->show();
@@ -514,8 +528,7 @@ void TestQuorvent_GUI::closingReturnsToBalanced() {
     QVERIFY(app.window->close());
 
     QCOMPARE(app.checkedMode(), "Balanced");
-    QVERIFY(laptop.controlCalls() ==
-            (resets ? std::vector<Call>{{CONTROL, BALANCED}} : std::vector<Call>{}));
+    QVERIFY(laptop.controlCalls() == sent);
     QCOMPARE(watcher.seen.has_value(), resets);
     if (resets) {
         QCOMPARE(watcher.seen->title, "Mode changed");
@@ -538,8 +551,11 @@ void TestQuorvent_GUI::unattendedReleaseSendsBalancedOnceWithoutABox() {
     app.window->releaseHardware(Quorvent_GUI::Farewell::Unattended);
     QVERIFY(app.window->close());
 
-    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, BALANCED}}));
-    QVERIFY(app.log().endsWith("Set mode Balanced: ok\n"));
+    QVERIFY(
+        (laptop.controlCalls() ==
+         std::vector<Call>{{CONTROL, BALANCED}, {CONTROL, boost(51, 0)}, {CONTROL, boost(50, 0)}}));
+    QVERIFY(app.log().endsWith(
+        "Set mode Balanced: ok\nSet GPU fan speed to 0: ok\nSet CPU fan speed to 0: ok\n"));
     QCOMPARE(app.checkedMode(), "Balanced");
     QTest::qWait(2 * Quorvent_GUI::TEMP_UPD_PERIOS_MS);
     QVERIFY(!watcher.seen);
@@ -556,8 +572,12 @@ void TestQuorvent_GUI::refusedBalancedAtReleaseFallsBackToGMode() {
 
     app.window->releaseHardware(Quorvent_GUI::Farewell::Unattended);
 
-    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, BALANCED}, {CONTROL, G_MODE}}));
-    QVERIFY(app.log().endsWith("Set mode Balanced: fail\nSet mode G_Mode: ok\n"));
+    QVERIFY((laptop.controlCalls() == std::vector<Call>{{CONTROL, BALANCED},
+                                                        {CONTROL, G_MODE},
+                                                        {CONTROL, boost(51, 0)},
+                                                        {CONTROL, boost(50, 0)}}));
+    QVERIFY(app.log().endsWith("Set mode Balanced: fail\nSet mode G_Mode: ok\n"
+                               "Set GPU fan speed to 0: ok\nSet CPU fan speed to 0: ok\n"));
     QCOMPARE(app.checkedMode(), "G_Mode");
 }
 
@@ -836,13 +856,16 @@ void TestQuorvent_GUI::theFailsafeActsWhileTheWindowIsBusy() {
     const auto gModeSent = [&laptop] {
         return std::ranges::count(laptop.controlCalls(), Call{CONTROL, G_MODE}) > 0;
     };
+    // G mode first; then Custom's boosts, which this firmware would keep, go to 0.
+    const QString tripped = "Set mode G_Mode: ok\nFail-safe tripped!\n"
+                            "Set GPU fan speed to 0: ok\nSet CPU fan speed to 0: ok\n";
     // The window's own thread only waits here; it handles no event meanwhile.
     const QDeadlineTimer patience(30000);
-    while (!gModeSent() && !patience.hasExpired())
+    while (!app.log().endsWith(tripped) && !patience.hasExpired())
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     QVERIFY(gModeSent());
-    QVERIFY(app.log().endsWith("Set mode G_Mode: ok\nFail-safe tripped!\n"));
+    QVERIFY2(app.log().endsWith(tripped), qPrintable(app.log()));
     QCOMPARE(app.checkedMode(), "Custom"); // shown once the window gets to its events
     QTRY_COMPARE(app.checkedMode(), "G_Mode");
 }
@@ -989,7 +1012,8 @@ void TestQuorvent_GUI::curvesInCustomSendABoostOnlyWhenItChanges() {
     laptop.setTemps(Quorvent_GUI::FAILSAFE_GPU_TEMP, 70);
     app.window->updateOutput();
     QCOMPARE(app.checkedMode(), "G_Mode");
-    QVERIFY(app.log().endsWith("Set mode G_Mode: ok\nFail-safe tripped!\n"));
+    QVERIFY(app.log().endsWith("Set mode G_Mode: ok\nFail-safe tripped!\n"
+                               "Set GPU fan speed to 0: ok\nSet CPU fan speed to 0: ok\n"));
 }
 
 void TestQuorvent_GUI::aPanelsCurveIsEditedInCustom() {
@@ -1328,7 +1352,14 @@ void TestQuorvent_GUI::theLastModeIsKeptAtCloseAndTakenUpAtTheNextStart() {
         }
         ModalBoxWatcher watcher;
         QVERIFY(app.window->close());
-        QVERIFY(laptop.controlCalls().back() == (Call{CONTROL, BALANCED}));
+        // Balanced last; Custom's boosts, which this firmware would keep, go to 0 when it is left.
+        const std::vector<Call> calls = laptop.controlCalls();
+        const std::vector<Call> last = failsafeTrips ? std::vector<Call>{{CONTROL, BALANCED}}
+                                                     : std::vector<Call>{{CONTROL, BALANCED},
+                                                                         {CONTROL, boost(51, 0)},
+                                                                         {CONTROL, boost(50, 0)}};
+        QVERIFY(calls.size() >= last.size() &&
+                std::equal(last.rbegin(), last.rend(), calls.rbegin()));
     }
     QCOMPARE(kept.settings->value("startInLastMode").toString(), "true");
     QCOMPARE(kept.settings->value("lastMode").toString(), "Custom");

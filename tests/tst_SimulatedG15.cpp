@@ -175,6 +175,7 @@ void TestSimulatedG15::answersLikeTheVendorProvider() {
     QCOMPARE(sim.modeCode(), 0xAB);
     QCOMPARE(answer("Thermal_Control", 0x3C3302), 0);
     QCOMPARE(sim.boost(0x33), 0x3C);
+    QCOMPARE(answer("Thermal_Information", 0x330C), 0x3C); // the boost fan 51 holds
     QVERIFY_THROWS_EXCEPTION(std::exception, sim.invoke("Thermal_Reset", 0));
     laptop.run(30s);
     QCOMPARE(answer("Thermal_Information", 0x3306), 100); // G mode: full speed in percent

@@ -2,8 +2,9 @@
 // comes and goes, sensors that drop out, WMI calls that fail, the firmware's error codes, sleeps
 // after which the firmware has dropped the mode, and a user who keeps changing modes, moving the
 // sliders and switching the fail-safe. After every cycle the fail-safe must have acted in that
-// same cycle, the hardware must be in the mode the window shows, and no boost may have reached
-// the fans outside Custom; the run must end in Balanced.
+// same cycle, the hardware must be in the mode the window shows, and no boost but 0 (which clears
+// what the firmware would keep) may have reached the fans outside Custom; the run must end in
+// Balanced.
 #include "ModalBoxWatcher.h"
 #include "Quorvent_GUI.h"
 #include "SimulatedG15.h"
@@ -44,8 +45,9 @@ public:
     std::vector<WmiValue> invoke(const std::string& method, std::uint32_t arg) override {
         const int operation = arg & 0xFF;
         const int operand = arg >> 8 & 0xFF;
+        const int value = arg >> 16 & 0xFF;
         if (method == CONTROL && operation == 2) {
-            if (_laptop.modeCode() != 0)
+            if (_laptop.modeCode() != 0 && value != 0)
                 ++boostsOutsideCustom;
             if (chance(0.01))
                 throw WmiError("ExecMethod(Thermal_Control) failed: 0x80041001");
@@ -161,7 +163,8 @@ void TestSoak::dayAndMoreOfHeatFailuresSleepsAndUserActions() {
                                  .arg(laptop.modeCode())
                                  .arg(shown)));
         if (observed->boostsOutsideCustom != 0)
-            QFAIL(qPrintable(QString("cycle %1: a boost was sent outside Custom").arg(cycle)));
+            QFAIL(qPrintable(
+                QString("cycle %1: a boost above 0 was sent outside Custom").arg(cycle)));
     }
 
     window.releaseHardware(Quorvent_GUI::Farewell::Unattended);

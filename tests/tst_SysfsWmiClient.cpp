@@ -146,6 +146,14 @@ void TestSysfsWmiClient::findsBothFansOnEveryKernel_data() {
         << ownUnits;
     QTest::newRow("labels of another kernel, no word on sensors")
         << Layout{.fanLabels = Labels::Shared} << ownUnits;
+    // Whatever a fan is paired with, each unit's reading is the temperature labelled with it.
+    QTest::newRow("both fans paired with the GPU alone")
+        << Layout{.cpuFanFollows = 2, .gpuFanFollows = 2} << Table{{0x32, {6}}, {0x33, {6}}};
+    QTest::newRow("each fan paired with the other unit")
+        << Layout{.cpuFanFollows = 2, .gpuFanFollows = 1} << Table{{0x32, {6}}, {0x33, {1}}};
+    // A channel that is neither unit's: the fan still cools its own, and is not lost.
+    QTest::newRow("the CPU fan paired with another channel alone")
+        << Layout{.cpuFanFollows = 4, .gpuFanFollows = 2} << ownUnits;
 }
 
 void TestSysfsWmiClient::findsBothFansOnEveryKernel() {
@@ -214,6 +222,8 @@ void TestSysfsWmiClient::boostsGoToTheirOwnFanCapped() {
     QVERIFY(laptop.thermal().setFanSpeed(AWCCThermal::CPUFanIdx, 60));
     QCOMPARE(FakeSysfs::read(laptop.sysfs.cpuFan("boost")), "60");
     QCOMPARE(FakeSysfs::read(laptop.sysfs.gpuFan("boost")), "0");
+    QCOMPARE(laptop.thermal().getFanBoost(AWCCThermal::CPUFanIdx), 60);
+    QCOMPARE(laptop.thermal().getFanBoost(AWCCThermal::GPUFanIdx), 0);
 
     QVERIFY(laptop.thermal().setFanSpeed(AWCCThermal::GPUFanIdx, 300));
     QCOMPARE(FakeSysfs::read(laptop.sysfs.gpuFan("boost")), "255");

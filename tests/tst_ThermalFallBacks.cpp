@@ -2,10 +2,7 @@
 // best when G mode cannot be had, what the release leaves in force, as its last line says it, how
 // long a request is waited for, and what a curve's marker is told.
 #include "FailSafe.h"
-#include "ScriptedWmiInstance.h"
-#include "StdoutCapture.h"
-#include "ThermalController.h"
-#include "VendorRequests.h"
+#include "ScriptedController.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -27,48 +24,15 @@ using namespace VendorRequests;
 
 const std::int64_t REFUSED = 1;
 
-// The controller over fan 50 (CPU, sensor 1) and fan 51 (GPU, sensor 6), each of whose requests
-// holds only its own part of the hardware while it hangs, as the Linux driver's files do; the
-// test runs the cycles itself.
-struct Laptop {
-    explicit Laptop(std::int64_t gpuTemp = 60) : instance(new ScriptedWmiInstance) {
-        instance->addFan(50, {1});
-        instance->addFan(51, {6});
-        instance->setTemperature(1, 60);
-        instance->setTemperature(6, gpuTemp);
-        instance->acceptAllControl();
-        instance->answerPartsApart();
-        thermal = std::make_unique<AWCCThermal>(
-            std::make_unique<AWCCWmiWrapper>(std::unique_ptr<WmiInstance>(instance)));
-        controller = std::make_unique<ThermalController>(
-            *thermal, [] { return std::chrono::milliseconds(0); }, nullptr);
-        controller->start();
-        controller->stop();
-    }
-    // A request let go of still runs on its own thread for a while: the laptop it asks may only
-    // go once it has come back.
-    ~Laptop() {
-        instance->letGo();
-        QDeadlineTimer patience(30000);
-        while (controller->requestsHanging() && !patience.hasExpired())
-            QThread::msleep(10);
-    }
-
-    std::vector<Call> controlCallsSince(std::size_t first) const {
-        std::vector<Call> control;
-        const std::vector<Call> calls = instance->callsSoFar();
-        for (std::size_t call = first; call < calls.size(); ++call) {
-            if (calls[call].method == CONTROL)
-                control.push_back(calls[call]);
-        }
-        return control;
-    }
-    QString log() const { return QString::fromStdString(capture.text()); }
-
-    const StdoutCapture capture;
-    ScriptedWmiInstance* instance; // owned through the facade
-    std::unique_ptr<AWCCThermal> thermal;
-    std::unique_ptr<ThermalController> controller;
+// Each request holds only its own part of the hardware while it hangs, and every mode but Custom
+// clears the fans' boosts, as the Linux driver's files do.
+struct Laptop : ScriptedController {
+    explicit Laptop(std::int64_t gpuTemp = 60)
+        : ScriptedController([gpuTemp](ScriptedWmiInstance& laptop) {
+              laptop.setTemperature(6, gpuTemp);
+              laptop.answerPartsApart();
+              laptop.clearBoostsOutsideCustom();
+          }) {}
 };
 
 // The fail-safe alone, over the mode and the fans' boosts of a scripted laptop in Balanced.

@@ -30,7 +30,8 @@ const std::map<std::string, int> FAN_LABELS = {
     {"CPU Fan", CPU_FAN}, {"Processor Fan", CPU_FAN}, {"GPU Fan", GPU_FAN}, {"Video Fan", GPU_FAN}};
 // Fans whose label does not name them, in the driver's channel order, which is the firmware's.
 constexpr int FANS_IN_FIRMWARE_ORDER[] = {CPU_FAN, GPU_FAN};
-// Each fan's own unit, the first of its sensors, and all of them where the driver does not say.
+// The sensor of each fan's own unit: the first of its sensors, and its only one where the driver
+// names none.
 const std::map<int, int> FAN_SENSORS = {{CPU_FAN, CPU_SENSOR}, {GPU_FAN, GPU_SENSOR}};
 
 const std::map<int, std::string> PROFILES = {
@@ -150,6 +151,9 @@ std::int64_t SysfsWmiInstance::information(int operation, int id) const {
     case 0x0B:
         answer = currentProfileCode();
         break;
+    case 0x0C:
+        answer = channelReading(_fanChannels, id, "fan", "boost");
+        break;
     }
     return answer.value_or(FAILURE);
 }
@@ -171,25 +175,27 @@ std::int64_t SysfsWmiInstance::control(int operation, int id, int value) const {
     return FAILURE;
 }
 
-std::optional<std::int64_t> SysfsWmiInstance::input(const std::map<int, int>& channels, int id,
-                                                    const std::string& prefix) const {
+std::optional<std::int64_t> SysfsWmiInstance::channelReading(const std::map<int, int>& channels,
+                                                             int id, const std::string& prefix,
+                                                             const std::string& item) const {
     const auto channel = channels.find(id);
     if (channel == channels.end())
         return std::nullopt;
     const std::optional<std::int64_t> value =
-        hwmonAttribute(prefix, channel->second, "input").readInteger();
+        hwmonAttribute(prefix, channel->second, item).readInteger();
     if (!value || *value < 0)
         return std::nullopt;
     return value;
 }
 
 std::optional<std::int64_t> SysfsWmiInstance::temperature(int sensorId) const {
-    const std::optional<std::int64_t> millidegrees = input(_temperatureChannels, sensorId, "temp");
+    const std::optional<std::int64_t> millidegrees =
+        channelReading(_temperatureChannels, sensorId, "temp");
     return millidegrees ? std::optional(*millidegrees / 1000) : std::nullopt;
 }
 
 std::optional<std::int64_t> SysfsWmiInstance::rpm(int fanId) const {
-    return input(_fanChannels, fanId, "fan");
+    return channelReading(_fanChannels, fanId, "fan");
 }
 
 std::optional<std::int64_t> SysfsWmiInstance::rpmPercent(int fanId) const {
@@ -204,11 +210,12 @@ std::optional<std::int64_t> SysfsWmiInstance::rpmPercent(int fanId) const {
 }
 
 // The sensors whose temperature channels pwmN_auto_channels_temp names (bit 0 is temp1), the
-// fan's own unit first; where the driver names none, or has no such file, the own unit alone.
+// fan's own unit first; where the driver names none of them, or has no such file, the own unit
+// alone: a fan without a sensor would not be found at all, and the other fan would take its place.
 std::vector<int> SysfsWmiInstance::sensorsOf(int fanId) const {
     const auto channel = _fanChannels.find(fanId);
-    const auto own = FAN_SENSORS.find(fanId);
-    if (channel == _fanChannels.end() || own == FAN_SENSORS.end())
+    const std::optional<int> own = unitSensorOf(fanId);
+    if (channel == _fanChannels.end() || !own)
         return {};
     const std::int64_t followed =
         hwmonAttribute("pwm", channel->second, "auto_channels_temp").readInteger().value_or(0);
@@ -216,11 +223,17 @@ std::vector<int> SysfsWmiInstance::sensorsOf(int fanId) const {
     for (const auto& [sensorId, tempChannel] : _temperatureChannels) {
         const bool named =
             tempChannel >= 1 && tempChannel <= 63 && (followed >> (tempChannel - 1) & 1) != 0;
-        const bool follows = followed != 0 ? named : sensorId == own->second;
-        if (follows)
-            sensors.insert(sensorId == own->second ? sensors.begin() : sensors.end(), sensorId);
+        if (named)
+            sensors.insert(sensorId == own ? sensors.begin() : sensors.end(), sensorId);
     }
+    if (sensors.empty())
+        sensors.push_back(*own);
     return sensors;
+}
+
+std::optional<int> SysfsWmiInstance::unitSensorOf(int fanId) const {
+    const auto own = FAN_SENSORS.find(fanId);
+    return own != FAN_SENSORS.end() ? std::optional(own->second) : std::nullopt;
 }
 
 std::optional<std::int64_t> SysfsWmiInstance::currentProfileCode() const {

@@ -30,6 +30,12 @@ public:
     std::optional<std::string> controlDenied() const override;
     // Each request reads or writes its own files: one that hangs holds only those.
     bool partsAnswerApart() const override { return true; }
+    // Every profile but custom clears both boosts (see clearBoosts()).
+    bool keepsBoostsOutsideCustom() const override { return false; }
+    // The sensor whose temperature the driver labels with the fan's unit (CPU or GPU), whatever
+    // pwmN_auto_channels_temp pairs the fan with: a kernel may pair the CPU fan with the GPU's
+    // channel alone, and the CPU's limit must still see the CPU.
+    std::optional<int> unitSensorOf(int fanId) const override;
     // The platform profile's own name ("quiet"), the last one read for a profile without a code.
     std::optional<std::string> thermalModeName(int modeCode) const override;
 
@@ -38,9 +44,10 @@ private:
     std::int64_t fanSensors(int operation, int fanId, int index) const;
     std::int64_t control(int operation, int id, int value) const;
 
-    // The reading of PREFIX N "_input" for the channel N of `id`; a negative one counts as none.
-    std::optional<std::int64_t> input(const std::map<int, int>& channels, int id,
-                                      const std::string& prefix) const;
+    // The reading of PREFIX N "_" ITEM for the channel N of `id`; a negative one counts as none.
+    std::optional<std::int64_t> channelReading(const std::map<int, int>& channels, int id,
+                                               const std::string& prefix,
+                                               const std::string& item = "input") const;
     std::optional<std::int64_t> temperature(int sensorId) const;
     std::optional<std::int64_t> rpm(int fanId) const;
     std::optional<std::int64_t> rpmPercent(int fanId) const;
