@@ -57,8 +57,10 @@ run_tests() {
 
 run_tests "Linux" "${QUORVENT_BUILD_DIR:-$root/build}"
 run_tests "Windows (under Wine)" "${QUORVENT_WINDOWS_QT_BUILD_DIR:-$root/build-windows-qt}"
+# The programs on the desktop run in the Linux build only (the desktop's D-Bus library keeps what
+# it allocated until the process ends, which the leak checker would take for leaks).
 run_tests "sanitizer" "${QUORVENT_SANITIZE_BUILD_DIR:-$root/build-sanitize}" \
-    -E "tst_Executables|tst_StuckDriver"
+    -E "tst_Executables|tst_StuckDriver|tst_DesktopNotifications"
 
 echo "== Summary"
 printf '%s\n' "${summary[@]}"
