@@ -41,13 +41,15 @@ using namespace WindowFixture;
 const std::vector<Call> ONE_READING{
     {INFO, CURRENT_MODE}, {INFO, GPU_TEMP}, {INFO, GPU_RPM}, {INFO, CPU_TEMP}, {INFO, CPU_RPM}};
 
-// The colour of the most opaque pixel in the rows from `top` to `bottom`.
+// The colour of the digits in the rows from `top` to `bottom`: the brightest opaque pixel, the
+// digits standing on a dark backing.
 QColor inkColor(const QImage& image, int top, int bottom) {
     QColor ink(0, 0, 0, 0);
     for (int y = top; y <= bottom; ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y).alpha() > ink.alpha())
-                ink = image.pixelColor(x, y);
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && pixel.value() > ink.value())
+                ink = pixel;
         }
     }
     return ink;
