@@ -657,6 +657,14 @@ void TestExecutables::programOverTheDriversFiles() {
     QVERIFY(program.waitForOutput("Set GPU fan speed to 120: ok\n"));
     QCOMPARE(FakeSysfs::read(sysfs.gpuFan("boost")), "120");
 
+    // The firmware (or another program) puts the CPU fan's boost back to 0: it is sent again.
+    FakeSysfs::write(sysfs.cpuFan("boost"), "0\n");
+    QVERIFY2(program.waitForOutput("The firmware changed the CPU boost to 0; 60 sent again\n"
+                                   "Set CPU fan speed to 60: ok\n"),
+             qPrintable(program.out()));
+    QCOMPARE(FakeSysfs::read(sysfs.cpuFan("boost")), "60");
+    QCOMPARE(FakeSysfs::read(sysfs.gpuFan("boost")), "120");
+
     // The driver's GPU reading is gone: the fail-safe puts the fans on maximum.
     std::filesystem::remove(sysfs.gpuTemp());
     QVERIFY(program.waitForOutput("Set mode G_Mode: ok\nFail-safe tripped!\n"));
