@@ -218,14 +218,16 @@ int runApp(const StartOptions& options) {
         if (!instance->claim()) {
             std::cerr << instance->runningInstance().toStdString() << std::endl;
             // No window of this user's comes up: a box says why.
+            if (instance->callUpInTheWay())
+                errorExit("Quorvent's window cannot be called up.", instance->runningInstance());
             if (instance->runsForAnotherUser())
                 alert("Quorvent", instance->runningInstance());
             return 0;
         }
     } catch (const InstanceLock::Untrusted& failure) {
-        std::cerr << "Quorvent cannot tell whether another Quorvent controls this laptop: "
-                  << failure.what() << std::endl;
-        return 1;
+        const QString doubt = "Quorvent cannot tell whether another Quorvent controls this laptop";
+        std::cerr << doubt.toStdString() << ": " << failure.what() << std::endl;
+        errorExit(doubt + ".", failure.what());
     }
     if (!thermal) {
         const HardwareFailure& failure = std::get<HardwareFailure>(reached.hardware);
@@ -251,6 +253,8 @@ int runApp(const StartOptions& options) {
 
     QObject::connect(instance.get(), &SingleInstance::showRequested, &window,
                      &Quorvent_GUI::showFromTray);
+    QObject::connect(instance.get(), &SingleInstance::closeRequested, &window,
+                     [&window] { endUnattended(window, "Asked to close by quorvent-close", 0); });
     ResumeWatcher resume;
     QObject::connect(&resume, &ResumeWatcher::resumed, &window, &Quorvent_GUI::reapplySettings);
 #if QT_CONFIG(sessionmanager)

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#ifdef _WIN32
+class MachineNamespace;
+#endif
 
 // The lock that keeps to one controller per laptop (or per user, for a simulated one). The kernel
 // drops it when its holder dies, so a crashed instance blocks nobody, and it lies where no other
@@ -22,8 +28,9 @@ public:
         std::optional<std::uint32_t> uid;
     };
 
-    // Unix: `place` is the folder of the lock and the socket. Windows: it is the kernel object
-    // namespace ("Global\\" or "Local\\").
+    // Unix: `place` is the folder of the lock and the socket. Windows: "Global\\" for the
+    // machine's lock, which lies in a namespace of the administrators' own (see MachineNamespace),
+    // or "Local\\" for one in this user's session.
     InstanceLock(std::filesystem::path place, std::string name);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
@@ -37,10 +44,30 @@ public:
     // The name that the instance holding the lock listens on for call-ups.
     std::string serverName() const;
 
+#ifdef _WIN32
+    // The event that another program sets to ask the holder to close (quorvent-close), once
+    // tryTake() has returned true: a handle to wait on.
+    std::intptr_t closeRequest() const {
+        return _closeRequest;
+    }
+
+    enum class Closing { NobodyHeldIt, Closed, StillHeld };
+    // Asks the instance that holds this lock to close, and waits up to `patience` for it to let go
+    // of the lock. Throws Untrusted.
+    Closing askHolderToClose(std::chrono::milliseconds patience);
+#endif
+
 private:
     std::filesystem::path _place;
     std::string _name;
     std::intptr_t _handle = -1;
+#ifdef _WIN32
+    std::wstring objectName(const std::string& suffix) const;
+    std::string shownName(const std::string& suffix) const;
+
+    std::unique_ptr<MachineNamespace> _namespace;
+    std::intptr_t _closeRequest = -1;
+#endif
 };
 
 // The place for the lock of hardware that all users share, or of one user's own: on Linux

@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #else
+#include "Windows/ObjectAccess.h"
+
+#include <QWinEventNotifier>
+
 #include <windows.h>
 #endif
 
@@ -40,10 +44,22 @@ QString userName(std::uint32_t uid) {
 bool isOtherUser(const InstanceLock::Holder& holder) {
     return holder.uid && *holder.uid != ::getuid();
 }
+
+// The socket lies in a folder that only the users it is for may write.
+std::string distrustServer(const QLocalSocket&) {
+    return {};
+}
 #else
 // The pipe's access list already lets this user alone connect.
 bool isThisUser(const QLocalSocket&) {
     return true;
+}
+
+// Any user can make a pipe of any name that is free, and so be called up in place of the running
+// instance: the pipe reached is believed only when it is this user's (or SYSTEM's, or the
+// administrators') and open to nobody else, as the instance makes it.
+std::string distrustServer(const QLocalSocket& socket) {
+    return distrust(reinterpret_cast<HANDLE>(socket.socketDescriptor()), AlsoTrusted::ThisUser);
 }
 
 QString userName(std::uint32_t uid) {
@@ -69,6 +85,15 @@ QString processText(std::int64_t pid) {
     return pid > 0 ? " (process " + QString::number(pid) + ")" : QString();
 }
 
+// The server's name as a person finds it.
+QString shownServerName(const std::string& name) {
+#ifdef Q_OS_WIN
+    return "\\\\.\\pipe\\" + QString::fromStdString(name);
+#else
+    return QString::fromStdString(name);
+#endif
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& name, const std::filesystem::path& place,
@@ -81,6 +106,7 @@ SingleInstance::SingleInstance(const QString& name, const std::filesystem::path&
 bool SingleInstance::claim() {
     if (_lock.tryTake()) {
         listen();
+        watchCloseRequests();
         return true;
     }
     describeRunningInstance();
@@ -101,6 +127,14 @@ void SingleInstance::describeRunningInstance() {
         _runningInstance = "Quorvent is already running" + processText(holder.pid);
         return;
     }
+    const std::string why = distrustServer(socket);
+    if (!why.empty()) {
+        _callUpInTheWay = true;
+        _runningInstance = "Quorvent is running, but " + shownServerName(_lock.serverName()) +
+                           ", where its window is called up, was not made by Quorvent: it is " +
+                           QString::fromStdString(why);
+        return;
+    }
     const std::int64_t pid = holder.pid > 0 ? holder.pid : serverProcess(socket);
     socket.disconnectFromServer();
     _runningInstance =
@@ -108,9 +142,18 @@ void SingleInstance::describeRunningInstance() {
 }
 
 // The socket of an instance that died is in the way of the name; anything else there is left
-// alone and named.
-bool SingleInstance::removeStaleSocket() {
-#ifdef Q_OS_UNIX
+// alone and named. A pipe goes with its server, so one there while this instance holds the lock is
+// another program's.
+bool SingleInstance::clearServerName() {
+#ifdef Q_OS_WIN
+    const QString pipe = shownServerName(_lock.serverName());
+    if (!WaitNamedPipeW(reinterpret_cast<const wchar_t*>(pipe.utf16()), 1) &&
+        GetLastError() == ERROR_FILE_NOT_FOUND)
+        return true;
+    say("Quorvent: not listening for later starts: " + pipe +
+        " is in the way, a pipe that another program made");
+    return false;
+#else
     const std::string path = _lock.serverName();
     struct stat status = {};
     if (::lstat(path.c_str(), &status) != 0)
@@ -123,13 +166,13 @@ bool SingleInstance::removeStaleSocket() {
                 .arg(status.st_uid));
         return false;
     }
-#endif
     QLocalServer::removeServer(QString::fromStdString(_lock.serverName()));
     return true;
+#endif
 }
 
 void SingleInstance::listen() {
-    if (!removeStaleSocket())
+    if (!clearServerName())
         return;
     _server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&_server, &QLocalServer::newConnection, this, [this] {
@@ -138,6 +181,13 @@ void SingleInstance::listen() {
     });
     if (!_server.listen(QString::fromStdString(_lock.serverName())))
         say("Quorvent: not listening for later starts: " + _server.errorString());
+}
+
+void SingleInstance::watchCloseRequests() {
+#ifdef Q_OS_WIN
+    auto* requests = new QWinEventNotifier(reinterpret_cast<HANDLE>(_lock.closeRequest()), this);
+    connect(requests, &QWinEventNotifier::activated, this, &SingleInstance::closeRequested);
+#endif
 }
 
 // A call-up is a caller of this user who hangs up without a word.

@@ -37,14 +37,21 @@ public:
     QString runningInstance() const { return _runningInstance; }
     // Whether that instance is another user's, whose window this start cannot show.
     bool runsForAnotherUser() const { return _forAnotherUser; }
+    // Whether what answered the call-up was not that instance but something of another user's,
+    // made under the name it listens on; runningInstance() names it.
+    bool callUpInTheWay() const { return _callUpInTheWay; }
 
 signals:
     // A later start of the program asked this one to show itself.
     void showRequested();
+    // Another program asked this one to close: on Windows quorvent-close, which the installer
+    // runs (elsewhere a termination signal asks it).
+    void closeRequested();
 
 private:
     void listen();
-    bool removeStaleSocket();
+    void watchCloseRequests();
+    bool clearServerName();
     void answer(QLocalSocket* caller);
     void requestShow();
     void describeRunningInstance();
@@ -56,4 +63,5 @@ private:
     QTimer _pendingShow;
     QString _runningInstance;
     bool _forAnotherUser = false;
+    bool _callUpInTheWay = false;
 };

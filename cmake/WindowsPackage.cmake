@@ -5,7 +5,7 @@ set_target_properties(quorvent quorvent-demo PROPERTIES WIN32_EXECUTABLE ON)
 quorvent_add_windows_resources(quorvent "Quorvent for Dell G15 5515" requireAdministrator)
 quorvent_add_windows_resources(quorvent-demo "Quorvent demo on a simulated G15 5515" asInvoker)
 
-install(TARGETS quorvent quorvent-demo quorvent-probe RUNTIME DESTINATION .)
+install(TARGETS quorvent quorvent-demo quorvent-probe quorvent-close RUNTIME DESTINATION .)
 
 find_package(Qt6 REQUIRED COMPONENTS Network)
 
@@ -55,6 +55,13 @@ set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 if(NOT CMAKE_HOST_WIN32)
     set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 endif()
+# Quorvent's own steps (windows/Quorvent.nsh): a running Quorvent is asked to close before the
+# files are replaced or removed, and the uninstaller removes the users' logon tasks. The variables
+# reach the script as they are written here, backslashes and quotes too.
+set(CPACK_VERBATIM_VARIABLES ON)
+string(APPEND CPACK_NSIS_DEFINES "\n!include \"${PROJECT_SOURCE_DIR}/windows/Quorvent.nsh\"")
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "!insertmacro QuorventCloseBeforeInstall")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro QuorventBeforeUninstall")
 # Without a license of its own, CPack would show CMake's.
 set(CPACK_NSIS_IGNORE_LICENSE_PAGE ON)
 include(CPack)

@@ -3,13 +3,24 @@
 # meets them:
 #   wine-desktop.sh demo WINE_RUN DEMO_EXE         the demo shows its window and closes cleanly
 #   wine-desktop.sh product WINE_RUN PRODUCT_EXE   without the vendor's class: "Oh-oh", status 1
+#   wine-desktop.sh squatted-lock WINE_RUN PRODUCT_EXE HOLD_NAME_EXE
+#                                                  with Global\quorvent made first by another
+#                                                  program (HOLD_NAME_EXE) where the system has
+#                                                  no private namespaces, as under Wine: the
+#                                                  mutex is named in "Oh-oh" and on standard
+#                                                  error, never as "already running"; status 1
 #   wine-desktop.sh package BUILD_DIR              the build's CPack ZIP alone, with nothing on
 #                                                  Wine's path, runs the demo
 #   wine-desktop.sh installer BUILD_DIR KEY        the build's installer, run silently, puts the
 #                                                  ZIP's files in the folder it is given, with
 #                                                  Start menu entries and an "Apps & features"
-#                                                  entry KEY; the demo runs from there alone; the
-#                                                  uninstaller that entry names removes it all
+#                                                  entry KEY; the demo runs from there alone;
+#                                                  installed again over the running demo, it
+#                                                  has the demo close (handing the laptop back)
+#                                                  before it replaces its files; the uninstaller
+#                                                  that entry names closes the demo too, removes
+#                                                  it all and the program's logon tasks of every
+#                                                  user
 # Each runs in a Wine prefix of its own (own-prefix.sh).
 set -euo pipefail
 
@@ -59,13 +70,14 @@ output_of() {
     tr -d '\r' <"$1"
 }
 
-# Starts the command in $2... with its output in $out and its process in $program, and waits for
-# its window titled $1, whose id goes to $window.
+# Starts the command in $2... with its output in $out, its errors in $err and its process in
+# $program, and waits for its window titled $1, whose id goes to $window.
 start_until_window() {
     local title=$1
     shift
     out=$(mktemp)
-    "$@" >"$out" 2>/dev/null &
+    err=$(mktemp)
+    "$@" >"$out" 2>"$err" &
     program=$!
     window=$(wait_for_window "$title")
     [[ -n $window ]] || fail "no window \"$title\"; the program wrote: $(output_of "$out")"
@@ -89,18 +101,51 @@ demo() {
 
 product() {
     start_until_window "Oh-oh" "$@"
-    local box=$window
-    kill -0 $program 2>/dev/null || fail "the program did not wait for the user"
-    local text
-    text=$(copied_text_of "$box" "AWCC WMI class not found in the system.")
-    [[ $text == *"AWCC WMI class not found in the system."* ]] || fail "box text: $text"
-    xdotool windowactivate --sync "$box" key Return
-    wait_for_exit $program
-    [[ $status -eq 1 ]] || fail "exit status $status, not 1"
+    answer_oh_oh "AWCC WMI class not found in the system."
     local log
     log=$(output_of "$out")
     [[ $log == Starting$'\n'*0x80041002* ]] || fail "output: $log"
     echo "PASS: \"Oh-oh\" with \"AWCC WMI class not found in the system.\", exit status 1"
+}
+
+# Answers the "Oh-oh" box $window of the program $program, which must say $1, and checks that the
+# program then ends with status 1.
+answer_oh_oh() {
+    local box=$window text
+    kill -0 $program 2>/dev/null || fail "the program did not wait for the user"
+    text=$(copied_text_of "$box" "$1")
+    [[ $text == *"$1"* ]] || fail "box text: $text"
+    xdotool windowactivate --sync "$box" key Return
+    wait_for_exit $program
+    [[ $status -eq 1 ]] || fail "exit status $status, not 1"
+}
+
+squatted_lock() {
+    local run=$1 product=$2 hold_name=$3
+    local scratch
+    scratch=$(mktemp -d)
+    mkfifo "$scratch/in"
+    # HoldName keeps the mutex until its standard input, this shell's descriptor 4, closes.
+    "$run" "$hold_name" mutex 'Global\quorvent' <"$scratch/in" >"$scratch/held" 2>&1 &
+    exec 4>"$scratch/in"
+    for _ in $(seq $((patience * 5))); do
+        grep -q held "$scratch/held" && break
+        sleep 0.2
+    done
+    grep -q held "$scratch/held" ||
+        fail "HoldName did not take Global\quorvent: $(cat "$scratch/held")"
+    start_until_window "Oh-oh" "$run" "$product"
+    answer_oh_oh "Quorvent cannot tell whether another Quorvent controls this laptop."
+    exec 4>&-
+    local errors named
+    errors=$(output_of "$err")
+    named="Quorvent cannot tell whether another Quorvent controls this laptop: Global\quorvent is"
+    named+=" a mutex that Quorvent did not make: it is owned by nobody, open to everyone (it has no"
+    named+=" access list)"
+    grep -qxF "$named" <<<"$errors" || fail "standard error: $errors"
+    ! grep -q "already running" <<<"$errors" || fail "taken for a running Quorvent: $errors"
+    rm -rf "$scratch"
+    echo "PASS: \"Oh-oh\" naming Global\\quorvent as a mutex that Quorvent did not make, exit status 1"
 }
 
 package() {
@@ -193,6 +238,88 @@ check_gone() {
     [[ ! -e $1 ]] || fail "left in $2: $(find "$1" -mindepth 1 -printf '%P ')"
 }
 
+# The logon tasks that the program registers, one per program and user, whichever user's; and
+# another program's task, which is left alone.
+logon_tasks=("Quorvent at logon (quorvent, $(id -un))" "Quorvent at logon (quorvent-demo, someone)")
+other_task="Another program at logon"
+
+# Registers the tasks named $@ as the program does, with the Task Scheduler.
+register_logon_tasks() {
+    local definition=$scratch/logon-task.xml name
+    cat >"$definition" <<EOF
+<Task version="1.2" xmlns="http://schemas.microsoft.com/windows/2004/02/mit/task">
+  <Triggers><LogonTrigger><Enabled>true</Enabled></LogonTrigger></Triggers>
+  <Principals><Principal id="Author"><LogonType>InteractiveToken</LogonType>
+    <RunLevel>HighestAvailable</RunLevel></Principal></Principals>
+  <Actions Context="Author"><Exec><Command>"$install_folder\quorvent.exe"</Command>
+    <Arguments>--tray</Arguments></Exec></Actions>
+</Task>
+EOF
+    for name in "$@"; do
+        wine schtasks /Create /TN "$name" /XML "$(winepath -w "$definition")" /F >/dev/null ||
+            fail "schtasks could not register \"$name\""
+    done
+}
+
+# Whether each task named $2... is "registered" or "gone", as $1 says. Wine's schtasks cannot list
+# tasks; its Task Scheduler keeps each in a file of the task's name, as Windows does.
+check_tasks() {
+    local expected=$1 folder name
+    shift
+    folder=$(winepath -u 'C:\windows\system32\tasks')
+    for name in "$@"; do
+        if [[ $expected == registered ]]; then
+            [[ -f $folder/$name ]] || fail "the task \"$name\" is gone"
+        else
+            [[ ! -e $folder/$name ]] || fail "the task \"$name\" is left"
+        fi
+    done
+}
+
+install_silently() {
+    local status=0
+    timeout "$patience" wine "$setup" /S "/D=$install_folder" || status=$?
+    ((status != 124)) || fail "the installer did not end in $patience s"
+    ((status == 0)) || fail "the installer's exit status: $status"
+}
+
+# Runs the command $2..., then writes to the file $1 when it ended; exits with its status.
+note_end() {
+    local file=$1 status=0
+    shift
+    "$@" || status=$?
+    echo "$EPOCHREALTIME" >"$file"
+    return $status
+}
+
+# Starts the installed demo up to its window; when it ends, the time goes to $scratch/demo-ended.
+start_installed_demo() {
+    rm -f "$scratch/demo-ended"
+    start_until_window "$main_window" note_end "$scratch/demo-ended" \
+        wine "$install_folder\\quorvent-demo.exe"
+}
+
+# The demo that start_installed_demo started was closed by $1 and handed the laptop back, its
+# last line says.
+check_demo_closed_by() {
+    timeout 10 tail --pid=$program -f /dev/null || fail "$1 left the demo running"
+    wait_for_exit $program
+    [[ $status -eq 0 ]] || fail "the demo's exit status: $status"
+    local last
+    last=$(output_of "$err" | tail -1)
+    [[ $last == "Asked to close by quorvent-close: the laptop was handed back to its firmware:"* ]] ||
+        fail "the demo's last line: $last"
+}
+
+# The file $1 was written after the demo had ended.
+check_written_after_the_demo() {
+    local written ended
+    written=$(stat -c %.9Z "$1")
+    ended=$(cat "$scratch/demo-ended")
+    awk -v written="$written" -v ended="$ended" 'BEGIN { exit !(written >= ended) }' ||
+        fail "$1 was written at $written, before the demo ended at $ended"
+}
+
 installer() {
     local key="$uninstall_keys\\$2"
     scratch=$(mktemp -d)
@@ -200,26 +327,40 @@ installer() {
     make_zip_and_installer "$1" "$scratch"
     (cd "$scratch" && unzip -q "$zip")
     unset WINEPATH
-    local status=0
-    timeout "$patience" wine "$setup" /S "/D=$install_folder" || status=$?
-    ((status != 124)) || fail "the installer did not end in $patience s"
-    ((status == 0)) || fail "the installer's exit status: $status"
-    local folder start_menu
+    local folder start_menu unpacked
     folder=$(winepath -u "$install_folder")
     start_menu=$(winepath -u "$start_menu_folder")
-    check_installed_files "$folder" "$scratch/$(basename "$zip" .zip)"
+    unpacked="$scratch/$(basename "$zip" .zip)"
+    install_silently
+    check_installed_files "$folder" "$unpacked"
     check_shortcut "$start_menu" Quorvent quorvent.exe
     check_shortcut "$start_menu" "Quorvent demo" quorvent-demo.exe
     check_registered "$key"
     echo "PASS: the ZIP's files in $install_folder, the Start menu entries, the entry $key"
     run_demo_to_a_clean_close wine "$install_folder\\quorvent-demo.exe"
+
+    register_logon_tasks "${logon_tasks[@]}" "$other_task"
+    start_installed_demo
+    install_silently
+    check_demo_closed_by "the installer"
+    check_written_after_the_demo "$folder/quorvent-demo.exe"
+    check_installed_files "$folder" "$unpacked"
+    check_tasks registered "${logon_tasks[@]}" "$other_task"
+    echo "PASS: installed again over the running demo, which closed first and handed the laptop" \
+        "back; the logon tasks kept"
+
+    start_installed_demo
     uninstall "$key"
+    check_demo_closed_by "the uninstaller"
     check_gone "$folder" "$install_folder"
     check_gone "$start_menu" "the Start menu"
     check_unregistered "$2"
-    echo "PASS: the uninstaller removed the files, the Start menu entries and the entry $key"
+    check_tasks gone "${logon_tasks[@]}"
+    check_tasks registered "$other_task"
+    echo "PASS: the uninstaller closed the running demo, which handed the laptop back, and removed" \
+        "the files, the Start menu entries, the entry $key and the program's logon tasks"
 }
 
-command=$1
+command=${1//-/_}
 shift
 "$command" "$@"
