@@ -1,11 +1,14 @@
 # Runs quorvent-probe (through EMULATOR, if given) and checks its exit status against STATUS and
 # its output against the regular expression EXPECTED. Its output goes to a file first, so that
-# the status is the probe's own; Windows line ends are taken as plain ones.
+# the status is the probe's own; Windows line ends are taken as plain ones. The file is named after
+# the probe, since the tests of the other probes run beside this one in the same folder.
+get_filename_component(probe_name "${PROBE}" NAME_WE)
+set(output_file "${probe_name}-output.txt")
 execute_process(COMMAND ${EMULATOR} ${PROBE}
     RESULT_VARIABLE status
-    OUTPUT_FILE probe-output.txt
+    OUTPUT_FILE "${output_file}"
     TIMEOUT 120)
-file(READ probe-output.txt output)
+file(READ "${output_file}" output)
 string(REPLACE "\r" "" output "${output}")
 message("${output}")
 if(NOT status EQUAL STATUS)
