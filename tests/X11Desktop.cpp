@@ -15,12 +15,20 @@ QString x11(const QString& tool, const QStringList& arguments, int timeoutMs) {
     return QString(process.readAllStandardOutput()).trimmed();
 }
 
+// xdotool's search gives up, with an X error, when a window that it looks at goes away in the
+// meantime (a tray balloon, a window being closed), so it is asked again until the deadline.
 QString waitForWindow(const QString& title, int timeoutMs) {
-    return x11("xdotool",
-               {"search", "--sync", "--onlyvisible", "--name",
-                "^" + QRegularExpression::escape(title) + "$"},
-               timeoutMs)
-        .section('\n', 0, 0);
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const QString found = x11("xdotool",
+                                  {"search", "--sync", "--onlyvisible", "--name",
+                                   "^" + QRegularExpression::escape(title) + "$"},
+                                  int(deadline.remainingTime()))
+                                  .section('\n', 0, 0);
+        if (!found.isEmpty() || deadline.hasExpired())
+            return found;
+        QTest::qWait(100);
+    }
 }
 
 void activateAndType(const QString& windowId, const QStringList& keys) {
