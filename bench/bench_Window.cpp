@@ -4,8 +4,11 @@
 //   bench_Window [OPTION] startup     shows the window and ends once it is on screen
 //   bench_Window [OPTION] cycles N    then runs N reading cycles
 //   bench_Window [OPTION] memory N    then runs N cycles and prints the memory before and after
+//   bench_Window [OPTION] minute N    then runs N cycles, and a cycle a second, as the program
+//                                     does, for a minute, and prints the CPU time it took a second
 // OPTION: --bare for the bare window; --custom or --curves for the window in Custom, each fan on
-// its slider or on the standard curve.
+// its slider or on the standard curve; --history for the window in Balanced with its History
+// window open beside it. The simulated laptop and the window's clock go on a second a cycle.
 #include "AWCCThermal.h"
 #include "AppStyle.h"
 #include "BareWindow.h"
@@ -13,11 +16,15 @@
 #include "SimulatedG15.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdio>
@@ -31,6 +38,8 @@ using Cycle = std::function<void()>;
 
 // The simulated laptop's time, one second a cycle, read on the hardware's thread.
 std::atomic<std::chrono::milliseconds> laptopTime{std::chrono::milliseconds(0)};
+// Where the window's clock starts: 2027-01-01 00:00 UTC.
+constexpr std::chrono::milliseconds WINDOW_EPOCH{1'798'761'600'000};
 
 void waitUntilShown(QWidget& window) {
     window.show();
@@ -45,6 +54,37 @@ void runCycles(const Cycle& cycle, int count) {
         cycle();
         QCoreApplication::processEvents();
     }
+}
+
+// The process's CPU time, every thread's, user and system.
+std::chrono::microseconds cpuTime() {
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto micros = [](const timeval& time) {
+        return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+    };
+    return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+
+// A cycle a second from the event loop for a minute, as the program runs them: the CPU time it
+// took, in ms a second.
+double cpuPerSecondOverAMinute(const Cycle& cycle) {
+    constexpr int SECONDS = 60;
+    QTimer timer;
+    int left = SECONDS;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        laptopTime = laptopTime.load() + std::chrono::seconds(1);
+        cycle();
+        if (--left == 0)
+            QCoreApplication::quit();
+    });
+    const std::chrono::microseconds before = cpuTime();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    timer.start(1000);
+    QCoreApplication::exec();
+    const double took = static_cast<double>((cpuTime() - before).count()) / 1000.0;
+    return took / (static_cast<double>(elapsed.elapsed()) / 1000.0);
 }
 
 // Resident and private memory in kB, from /proc/self/smaps_rollup.
@@ -94,7 +134,8 @@ int main(int argc, char** argv) {
                              thermal.getFanRPM(AWCCThermal::CPUFanIdx));
         };
     } else {
-        auto* quorvent = new Quorvent_GUI(thermal, Quorvent_GUI::wallClock, &settings);
+        auto* quorvent = new Quorvent_GUI(
+            thermal, [] { return WINDOW_EPOCH + laptopTime.load(); }, &settings);
         quorvent->setStyleSheet(appStyleSheet());
         window.reset(quorvent);
         if (option == "--custom" || option == "--curves")
@@ -104,14 +145,28 @@ int main(int argc, char** argv) {
     waitUntilShown(*window);
     if (what == "startup")
         std::_Exit(0);
+    if (option == "--history") {
+        static_cast<Quorvent_GUI*>(window.get())->showHistory();
+        for (QWidget* history : window->findChildren<HistoryWindow*>())
+            waitUntilShown(*history);
+    }
+    const char* variant = bare                    ? "bare window"
+                          : option == "--history" ? "quorvent with History open"
+                                                  : "quorvent";
+    if (what == "minute") {
+        runCycles(cycle, count);
+        std::printf("%s: %.3f ms of CPU a second over a minute, after %d samples\n", variant,
+                    cpuPerSecondOverAMinute(cycle), count);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
 
     const auto [rssBefore, privateBefore] = memoryKb();
     runCycles(cycle, count);
     if (what == "memory") {
         const auto [rssAfter, privateAfter] = memoryKb();
-        std::printf("%s after %d cycles: RSS %ld -> %ld kB, private %ld -> %ld kB\n",
-                    bare ? "bare window" : "quorvent", count, rssBefore, rssAfter, privateBefore,
-                    privateAfter);
+        std::printf("%s after %d cycles: RSS %ld -> %ld kB, private %ld -> %ld kB\n", variant,
+                    count, rssBefore, rssAfter, privateBefore, privateAfter);
     }
     std::fflush(stdout);
     std::_Exit(0);

@@ -6,7 +6,11 @@
 #     (bench_Window): instructions to the first shown window, instructions per reading cycle
 #     (painting and layout included, on Qt's offscreen platform), and resident and private
 #     memory before and after 10,000 fast cycles with a system tray, on a virtual desktop, three
-#     times;
+#     times; the same with the History window open (instructions per cycle, and its memory over
+#     an hour of samples);
+#   - the CPU time a second, every thread's, over a minute of a cycle a second after an hour of
+#     samples, on a virtual desktop with a system tray: the window, the window with History open,
+#     the bare window;
 #   - the wall time from the start to the shown window, against the bare window, the runs of the
 #     two taken in turn so that the machine's load falls on both alike;
 #   - the fail-safe's latency from the GPU reaching its limit to G mode sent, with the window's
@@ -31,8 +35,9 @@ instructions() {
 
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_ReadingCycle" -callgrind
 
-echo "== The whole window, against a bare Qt window with the same widgets, and in Custom"
-for variant in quorvent bare custom curves; do
+echo "== The whole window, against a bare Qt window with the same widgets, in Custom, and with" \
+    "History open"
+for variant in quorvent bare custom curves history; do
     flag=()
     [[ $variant != quorvent ]] && flag=(--$variant)
     startup=$(QT_QPA_PLATFORM=offscreen instructions "$build/bench/bench_Window" "${flag[@]}" startup)
@@ -52,6 +57,17 @@ for variant in quorvent bare; do
         QT_QPA_PLATFORM=xcb "$root/tests/desktop-session.sh" "$build/bench/bench_Window" \
             "${flag[@]}" memory 10000 2>/dev/null | grep "after"
     done
+done
+for run in 1 2 3; do
+    QT_QPA_PLATFORM=xcb "$root/tests/desktop-session.sh" "$build/bench/bench_Window" --history \
+        memory 3600 2>/dev/null | grep "after"
+done
+
+# After an hour of samples, which the History window draws.
+echo "== CPU time over a minute of a cycle a second, on a desktop with a tray"
+for flag in "" --history --bare; do
+    QT_QPA_PLATFORM=xcb "$root/tests/desktop-session.sh" "$build/bench/bench_Window" $flag \
+        minute 3600 2>/dev/null | grep "a second"
 done
 
 # Median wall time in ms of each start-up, taken in turn.
