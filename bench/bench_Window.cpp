@@ -24,9 +24,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#endif
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -58,12 +63,22 @@ void runCycles(const Cycle& cycle, int count) {
 
 // The process's CPU time, every thread's, user and system.
 std::chrono::microseconds cpuTime() {
+#ifdef _WIN32
+    FILETIME created, exited, system, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &system, &user);
+    const auto micros = [](const FILETIME& time) {
+        const auto ticks = (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+        return std::chrono::microseconds(ticks / 10); // in 100 ns
+    };
+    return micros(user) + micros(system);
+#else
     rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
     const auto micros = [](const timeval& time) {
         return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
     };
     return micros(usage.ru_utime) + micros(usage.ru_stime);
+#endif
 }
 
 // A cycle a second from the event loop for a minute, as the program runs them: the CPU time it
