@@ -31,15 +31,25 @@ std::vector<BYTE> thisUser() {
     return user;
 }
 
-bool isTrusted(PSID sid, AlsoTrusted also) {
-    if (IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
-        return true;
-    if (also != AlsoTrusted::ThisUser)
-        return false;
-    const std::vector<BYTE> user = thisUser();
-    return !user.empty() &&
-           EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid);
-}
+// SYSTEM, the administrators and, where asked, this process's user, looked up once.
+class Trusted {
+public:
+    explicit Trusted(AlsoTrusted also) {
+        if (also == AlsoTrusted::ThisUser)
+            _user = thisUser();
+    }
+
+    bool has(PSID sid) const {
+        if (IsWellKnownSid(sid, WinLocalSystemSid) ||
+            IsWellKnownSid(sid, WinBuiltinAdministratorsSid))
+            return true;
+        return !_user.empty() &&
+               EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(_user.data())->User.Sid);
+    }
+
+private:
+    std::vector<BYTE> _user;
+};
 
 // The account's name where the system knows it, its SID otherwise.
 std::string accountText(PSID sid) {
@@ -59,7 +69,7 @@ std::string accountText(PSID sid) {
 }
 
 // Whom the access list lets in besides the trusted: empty when nobody.
-std::string alsoLetIn(const ACL* dacl, AlsoTrusted also) {
+std::string alsoLetIn(const ACL* dacl, const Trusted& trusted) {
     if (!dacl)
         return "open to everyone (it has no access list)";
     std::string others;
@@ -73,7 +83,7 @@ std::string alsoLetIn(const ACL* dacl, AlsoTrusted also) {
         if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
             return "with an access rule of a kind that Quorvent never gives";
         PSID sid = const_cast<DWORD*>(&static_cast<const ACCESS_ALLOWED_ACE*>(entry)->SidStart);
-        if (!isTrusted(sid, also))
+        if (!trusted.has(sid))
             others += (others.empty() ? "open to " : ", ") + accountText(sid);
     }
     return others;
@@ -101,12 +111,13 @@ std::string distrust(HANDLE handle, AlsoTrusted also) {
     if (status != ERROR_SUCCESS)
         return "who made it cannot be read (error " + std::to_string(status) + ")";
     const std::unique_ptr<void, LocalFreeing> freed(descriptor);
+    const Trusted trusted(also);
     std::string why;
     if (!owner)
         why = "owned by nobody";
-    else if (!isTrusted(owner, also))
+    else if (!trusted.has(owner))
         why = "owned by " + accountText(owner);
-    const std::string others = alsoLetIn(dacl, also);
+    const std::string others = alsoLetIn(dacl, trusted);
     if (!others.empty())
         why += (why.empty() ? "" : ", ") + others;
     return why;
