@@ -654,7 +654,8 @@ void TestExecutables::programOverTheDriversFiles() {
     QCOMPARE(FakeSysfs::read(sysfs.gpuFan("boost")), "60");
     QCOMPARE(FakeSysfs::read(sysfs.cpuFan("boost")), "60");
     activateAndType(window, {"Tab", "Tab", "End"});
-    QVERIFY(program.waitForOutput("Set GPU fan speed to 120: ok\n"));
+    // Both fans are sent together: the CPU's 60 comes after the GPU's 120.
+    QVERIFY(program.waitForOutput("Set GPU fan speed to 120: ok\nSet CPU fan speed to 60: ok\n"));
     QCOMPARE(FakeSysfs::read(sysfs.gpuFan("boost")), "120");
 
     // The firmware (or another program) puts the CPU fan's boost back to 0: it is sent again.
