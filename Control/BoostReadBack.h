@@ -30,6 +30,8 @@ public:
     // Whether the fan's boost is to be read back in this cycle: not in a pause, of which each
     // call is one cycle.
     bool due(int fanIdx);
+    // Whether the fan is in a pause, without counting a cycle.
+    bool paused(int fanIdx) const { return _fans.at(fanIdx).pausedFor > 0; }
     // The fan's boost as read back in this cycle, against the one it last took.
     Verdict notice(int fanIdx, const Reading& held, int sent);
     void sentAfresh();

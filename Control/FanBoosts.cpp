@@ -150,11 +150,7 @@ void FanBoosts::followFirmware() {
         const std::optional<int> sent = _sent.at(fanIdx);
         if (!_readBack.due(fanIdx) || !sent)
             continue;
-        const Reading held =
-            _link
-                .ask<Reading>({HardwareLink::Kind::Boost, fanIdx},
-                              [fanIdx](AWCCThermal& awcc) { return awcc.getFanBoost(fanIdx); })
-                .value_or(std::nullopt);
+        const Reading held = _link.read({HardwareLink::Kind::Boost, fanIdx});
         switch (_readBack.notice(fanIdx, held, *sent)) {
         case BoostReadBack::Verdict::Changed:
             logLine(QString("The firmware changed the %1 boost to %2; %3 sent again")
@@ -175,6 +171,15 @@ void FanBoosts::followFirmware() {
             break;
         }
     }
+}
+
+std::vector<int> FanBoosts::readBackDue() const {
+    std::vector<int> due;
+    for (const int fanIdx : FANS_IN_ORDER) {
+        if (_sent.at(fanIdx) && !_readBack.paused(fanIdx))
+            due.push_back(fanIdx);
+    }
+    return due;
 }
 
 bool FanBoosts::raiseToMax() {

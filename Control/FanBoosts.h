@@ -14,6 +14,7 @@
 #include <array>
 #include <optional>
 #include <utility>
+#include <vector>
 
 Q_DECLARE_METATYPE(FanSetup)
 
@@ -54,6 +55,8 @@ public:
     // Once a cycle, with Custom in force: each fan's boost is read back, and one that the firmware
     // changed is sent again (see BoostReadBack).
     void followFirmware();
+    // The fans whose boosts followFirmware() reads back in this cycle.
+    std::vector<int> readBackDue() const;
 
     // Both fans at MAX_BOOST, whatever they were set to, until leaveMax(): whether both took it.
     bool raiseToMax();

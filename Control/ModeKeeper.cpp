@@ -51,10 +51,7 @@ bool ModeKeeper::apply(const QString& mode) {
 }
 
 std::optional<int> ModeKeeper::firmwareModeCode() {
-    const Reading code = _link
-                             .ask<Reading>({HardwareLink::Kind::Mode},
-                                           [](AWCCThermal& awcc) { return awcc.getModeCode(); })
-                             .value_or(std::nullopt);
+    const Reading code = _link.read({HardwareLink::Kind::Mode});
     return code ? std::optional(static_cast<int>(*code)) : std::nullopt;
 }
 
@@ -69,11 +66,16 @@ std::optional<AWCCThermal::Mode> ModeKeeper::hardwareModeInForce() const {
     return _inForce ? thermalModeFromName(_inForce->toStdString()) : std::nullopt;
 }
 
-std::optional<ModeKeeper::OutsideChange> ModeKeeper::readBack(std::chrono::milliseconds now) {
+std::optional<int> ModeKeeper::expectedCode(std::chrono::milliseconds now) const {
     const std::optional<AWCCThermal::Mode> inForce = hardwareModeInForce();
-    const std::optional<int> expected =
-        inForce ? std::optional(static_cast<int>(*inForce)) : _firmwareOwnCode;
-    if (!expected || (_notReadUntil && now < *_notReadUntil))
+    if (_notReadUntil && now < *_notReadUntil)
+        return std::nullopt;
+    return inForce ? std::optional(static_cast<int>(*inForce)) : _firmwareOwnCode;
+}
+
+std::optional<ModeKeeper::OutsideChange> ModeKeeper::readBack(std::chrono::milliseconds now) {
+    const std::optional<int> expected = expectedCode(now);
+    if (!expected)
         return std::nullopt;
     _notReadUntil.reset();
     const std::optional<int> firmware = firmwareModeCode();

@@ -68,6 +68,8 @@ public:
     // taken. A firmware that names another mode right after taking one is not believed: that is
     // logged, and its mode goes unread until NOT_FOLLOWED_FOR has passed from `now`, or a sleep.
     std::optional<OutsideChange> readBack(std::chrono::milliseconds now);
+    // Whether readBack() at `now` reads the firmware's mode.
+    bool readsBack(std::chrono::milliseconds now) const { return expectedCode(now).has_value(); }
     // Takes a mode set outside the program as the one wanted and in force, without sending it.
     void takeUp(const OutsideChange& change);
     // The firmware's own mode as set outside ("Quiet"), while it is in force.
@@ -80,6 +82,8 @@ signals:
 
 private:
     std::optional<int> firmwareModeCode();
+    // The mode's code the firmware should report at `now`, or nothing where it is not read back.
+    std::optional<int> expectedCode(std::chrono::milliseconds now) const;
     std::optional<AWCCThermal::Mode> hardwareModeInForce() const;
     void show(const QString& mode);
 

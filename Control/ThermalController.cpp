@@ -287,31 +287,21 @@ void ThermalController::keepModeInForce() {
 }
 
 ThermalController::Readings ThermalController::read() {
-    // After a reading that was waited for in vain, the others of the cycle are not waited for:
-    // the fail-safe acts on what is missing at once. One whose part already hangs fails at once
-    // and holds nothing up.
-    bool silent = false;
-    const auto reading = [this, &silent](HardwareLink::Kind kind, int fanIdx) {
-        if (silent)
-            return Reading();
-        const auto request = kind == HardwareLink::Kind::Temperature
-                                 ? &AWCCThermal::getFanRelatedTemp
-                                 : &AWCCThermal::getFanRPM;
-        const Reading answer = _link
-                                   .ask<Reading>({kind, fanIdx},
-                                                 [request, fanIdx](AWCCThermal& awcc) {
-                                                     return (awcc.*request)(fanIdx);
-                                                 })
-                                   .value_or(std::nullopt);
-        silent = _link.lastTimedOut();
-        return answer;
-    };
-    Readings readings;
-    readings.gpuTemp = reading(HardwareLink::Kind::Temperature, AWCCThermal::GPUFanIdx);
-    readings.gpuRpm = reading(HardwareLink::Kind::Rpm, AWCCThermal::GPUFanIdx);
-    readings.cpuTemp = reading(HardwareLink::Kind::Temperature, AWCCThermal::CPUFanIdx);
-    readings.cpuRpm = reading(HardwareLink::Kind::Rpm, AWCCThermal::CPUFanIdx);
-    return readings;
+    using Kind = HardwareLink::Kind;
+    // The readings first: a mode or a boost that hangs then costs the fail-safe nothing.
+    std::vector<HardwareLink::Part> parts = {{Kind::Temperature, AWCCThermal::GPUFanIdx},
+                                             {Kind::Rpm, AWCCThermal::GPUFanIdx},
+                                             {Kind::Temperature, AWCCThermal::CPUFanIdx},
+                                             {Kind::Rpm, AWCCThermal::CPUFanIdx}};
+    // What the cycle reads back goes with them, in the same hand-off.
+    if (_watchOnly || _modes.readsBack(_clock()))
+        parts.push_back({Kind::Mode});
+    if (_modes.inForce() == ThermalMode::Custom) {
+        for (const int fanIdx : _boosts.readBackDue())
+            parts.push_back({Kind::Boost, fanIdx});
+    }
+    const std::vector<Reading> taken = _link.readAll(parts);
+    return {.gpuTemp = taken[0], .gpuRpm = taken[1], .cpuTemp = taken[2], .cpuRpm = taken[3]};
 }
 
 void ThermalController::runCycle() {
@@ -319,12 +309,11 @@ void ThermalController::runCycle() {
         return;
     if (_cycle)
         _cycle->start();
+    const Readings readings = read();
     if (_watchOnly)
         _modes.showFirmwareMode();
     else
         keepModeInForce();
-
-    const Readings readings = read();
     _lastGpuTemp = readings.gpuTemp;
     _lastCpuTemp = readings.cpuTemp;
     applyFailsafe(readings);

@@ -4,10 +4,13 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,8 @@ private slots:
     void answersAndFailuresComeBackAsTheyAre();
     void aCallThatHangsCountsAsFailedAndTheNextGoesOn();
     void aPartThatHangsFailsAtOnceUntilItsCallComesBack();
+    void stepsRunInOrderInOneHandOffEachWithinTheBound();
+    void aStepThatHangsFailsWithTheStepsLeftAndItsPartThenFailsAtOnce();
 };
 
 void TestHardwareCalls::answersAndFailuresComeBackAsTheyAre() {
@@ -97,6 +102,62 @@ void TestHardwareCalls::aPartThatHangsFailsAtOnceUntilItsCallComesBack() {
     gate.open();
     QTRY_VERIFY(!calls.hangs(PROFILE));
     QCOMPARE(calls.run<int>(PROFILE, [] { return 4; }), 4);
+}
+
+void TestHardwareCalls::stepsRunInOrderInOneHandOffEachWithinTheBound() {
+    HardwareCalls calls(BOUND);
+    std::vector<std::size_t> order;
+    std::vector<std::thread::id> threads;
+    // Together longer than the bound, each well within it.
+    const auto slowStep = [&order, &threads](std::size_t i) {
+        std::this_thread::sleep_for(BOUND / 2);
+        order.push_back(i);
+        threads.push_back(std::this_thread::get_id());
+    };
+    const std::vector<bool> answered = calls.runEach({PROFILE, GPU_TEMPERATURE, PROFILE}, slowStep);
+
+    QCOMPARE(answered, std::vector<bool>(3, true));
+    QVERIFY(calls.lastAnswered());
+    QCOMPARE(order, (std::vector<std::size_t>{0, 1, 2}));
+    QVERIFY(threads[0] != std::this_thread::get_id());
+    QCOMPARE(threads[1], threads[0]);
+    QCOMPARE(threads[2], threads[0]);
+}
+
+void TestHardwareCalls::aStepThatHangsFailsWithTheStepsLeftAndItsPartThenFailsAtOnce() {
+    constexpr int GPU_SPEED = 2;
+    Gate gate;
+    HardwareCalls calls(BOUND);
+    // Shared with the step left hanging, which runs on after the wait.
+    auto ran = std::make_shared<std::vector<std::atomic_bool>>(3);
+    const auto step = [&gate, ran](std::size_t i) {
+        (*ran)[i] = true;
+        if (i == 1)
+            gate.waitThenAnswer(0);
+    };
+
+    QCOMPARE(calls.runEach({PROFILE, GPU_TEMPERATURE, GPU_SPEED}, step),
+             (std::vector<bool>{true, false, false}));
+    QVERIFY(calls.lastTimedOut());
+    QVERIFY(calls.hangs(GPU_TEMPERATURE));
+    QVERIFY(!calls.hangs(GPU_SPEED));
+
+    // The stuck part is not tried again, and holds the others back no longer than a bound.
+    std::vector<bool> tried(3);
+    QElapsedTimer failing;
+    failing.start();
+    QCOMPARE(calls.runEach({PROFILE, GPU_TEMPERATURE, GPU_SPEED},
+                           [&tried](std::size_t i) { tried[i] = true; }),
+             (std::vector<bool>{true, false, true}));
+    QVERIFY(failing.elapsed() < BOUND.count());
+    QCOMPARE(tried, (std::vector<bool>{true, false, true}));
+    QVERIFY(!calls.lastAnswered());
+    QVERIFY(!calls.lastTimedOut());
+
+    // The step it gave up on comes back after all; the one behind it was never run.
+    gate.open();
+    QTRY_VERIFY(!calls.anyHanging());
+    QVERIFY(!(*ran)[2]);
 }
 
 QTEST_GUILESS_MAIN(TestHardwareCalls)

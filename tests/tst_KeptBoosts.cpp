@@ -57,6 +57,7 @@ private slots:
     void aBoostNotKeptOrNotReadIsLeftAloneForAWhile_data();
     void aBoostNotKeptOrNotReadIsLeftAloneForAWhile();
     void aPauseEndsWhenTheBoostsAreSentAfresh();
+    void aBoostSentInTheCycleIsReadBackAfterItWasSent();
 };
 
 void TestKeptBoosts::leavingCustomSendsBoostsOfZeroWhereTheyAreKept_data() {
@@ -227,6 +228,34 @@ void TestKeptBoosts::aPauseEndsWhenTheBoostsAreSentAfresh() {
     QVERIFY(laptop.cycleAsksForTheGpuBoost());
     QVERIFY(laptop.log().endsWith("The firmware changed the GPU boost to 0; 97 sent again\n"
                                   "Set GPU fan speed to 97: ok\n"));
+}
+
+// The cycle reads the boosts with its readings, before a curve may send one: what it read then is
+// not what the fan holds after the send.
+void TestKeptBoosts::aBoostSentInTheCycleIsReadBackAfterItWasSent() {
+    InCustom laptop;
+    const FanCurve curve = FanCurve::standard();
+    constexpr int HOT = 80;
+    const int onCurve = curve.boostAt(HOT);
+    QVERIFY(onCurve != 97);
+    FanSetup setup;
+    setup.control = FanSetup::Control::Curve;
+    setup.curve = curve;
+    laptop.controller->setFanSetup(AWCCThermal::GPUFanIdx, setup);
+    laptop.instance->setTemperature(6, HOT);
+    laptop.instance->answer(INFO, GPU_BOOST_HELD, {std::int64_t{onCurve}});
+    const std::size_t before = laptop.instance->callsSoFar().size();
+    const qsizetype loggedBefore = laptop.log().size();
+
+    laptop.controller->runCycle();
+
+    const std::vector<Call> calls = laptop.instance->callsSoFar();
+    const auto sent = std::find(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
+                                Call{CONTROL, boost(51, onCurve)});
+    QVERIFY(sent != calls.end());
+    QVERIFY(std::find(sent, calls.end(), Call{INFO, GPU_BOOST_HELD}) != calls.end());
+    QVERIFY2(!laptop.log().mid(loggedBefore).contains("The firmware changed"),
+             qPrintable(laptop.log().mid(loggedBefore)));
 }
 
 QTEST_GUILESS_MAIN(TestKeptBoosts)

@@ -39,7 +39,7 @@ namespace {
 using namespace WindowFixture;
 
 const std::vector<Call> ONE_READING{
-    {INFO, CURRENT_MODE}, {INFO, GPU_TEMP}, {INFO, GPU_RPM}, {INFO, CPU_TEMP}, {INFO, CPU_RPM}};
+    {INFO, GPU_TEMP}, {INFO, GPU_RPM}, {INFO, CPU_TEMP}, {INFO, CPU_RPM}, {INFO, CURRENT_MODE}};
 
 // The colour of the digits in the rows from `top` to `bottom`: the brightest opaque pixel, the
 // digits standing on a dark backing.
