@@ -10,7 +10,7 @@ constexpr std::array FANS_IN_ORDER{AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanId
 } // namespace
 
 ThermalController::ThermalController(AWCCThermal& awcc, Clock clock, QSettings* settings)
-    : _clock(std::move(clock)), _settings(settings),
+    : _clock(std::move(clock)), _settings(settings), _kept(settings),
       _link(awcc, [this](bool answered) { noticeAnswer(answered); }), _modes(_link),
       _boosts(_link, settings), _failsafe(_modes, _boosts), _report(_modes, _boosts, _failsafe) {
     qRegisterMetaType<ThermalController::Readings>();
@@ -48,29 +48,14 @@ void ThermalController::start() {
             .ask<std::optional<std::string>>({HardwareLink::Kind::Offers},
                                              [](AWCCThermal& awcc) { return awcc.controlDenied(); })
             .value_or(std::nullopt);
-    if (denied)
+    if (denied) {
         watchOnly(QString::fromStdString(*denied));
-    else
-        startIn(startMode());
+    } else {
+        if (const std::optional<bool> startsInLast = _kept.startsInLastMode())
+            emit startInLastModeShown(*startsInLast);
+        startIn(_kept.startMode());
+    }
     runCycle();
-}
-
-QString ThermalController::startMode() {
-    if (!_settings)
-        return ThermalMode::Balanced;
-    const QString startInLast = _settings->value(START_IN_LAST_MODE_KEY, "false").toString();
-    emit startInLastModeShown(startInLast == "true");
-    const auto rejected = [](const QString& key, const QString& text) {
-        logLine("Setting " + key + " rejected (\"" + text + "\"): the program starts in Balanced");
-        return ThermalMode::Balanced;
-    };
-    if (startInLast != "true")
-        return startInLast == "false" ? ThermalMode::Balanced
-                                      : rejected(START_IN_LAST_MODE_KEY, startInLast);
-    const QString last = _settings->value(LAST_MODE_KEY, ThermalMode::Balanced).toString();
-    if (last != ThermalMode::Balanced && last != ThermalMode::G_Mode && last != ThermalMode::Custom)
-        return rejected(LAST_MODE_KEY, last);
-    return last;
 }
 
 void ThermalController::startIn(const QString& mode) {
@@ -85,33 +70,19 @@ void ThermalController::startIn(const QString& mode) {
 }
 
 void ThermalController::setStartInLastMode(bool on) {
-    if (_settings)
-        _settings->setValue(START_IN_LAST_MODE_KEY, on ? "true" : "false");
+    _kept.setStartInLastMode(on);
 }
 
 void ThermalController::setKeepMyMode(bool on) {
     _keepMyMode = on;
-    if (_settings)
-        _settings->setValue(KEEP_MY_MODE_KEY, on ? "true" : "false");
+    _kept.setKeepMyMode(on);
 }
 
 void ThermalController::loadKeepMyMode() {
     if (!_settings)
         return;
-    const QString keep = _settings->value(KEEP_MY_MODE_KEY, "false").toString();
-    if (keep != "true" && keep != "false")
-        logLine("Setting " + KEEP_MY_MODE_KEY + " rejected (\"" + keep +
-                "\"): a mode set outside is followed");
-    _keepMyMode = keep == "true";
+    _keepMyMode = _kept.keepsMyMode();
     emit keepMyModeShown(_keepMyMode);
-}
-
-void ThermalController::keepLastMode(const std::optional<QString>& mode) {
-    if (!_settings || !mode)
-        return;
-    _settings->setValue(LAST_MODE_KEY, *mode);
-    // A signal ends the process without the settings' own write at exit.
-    _settings->sync();
 }
 
 void ThermalController::notify(NotificationGate::Reason reason, const QString& title,
@@ -403,7 +374,8 @@ ThermalController::Release ThermalController::release() {
     if (!balanced && !fallBackFrom(ThermalMode::Balanced))
         leaveBoosts();
     // Once the hardware is handed back: a write may fail, or wait.
-    keepLastMode(_chosen);
+    if (_chosen)
+        _kept.keepLastMode(*_chosen);
     if (!balanced)
         return Release::Refused;
     return wanted == ThermalMode::Balanced ? Release::StayedBalanced : Release::BackToBalanced;

@@ -6,6 +6,7 @@
 #include "FanSetup.h"
 #include "HardwareLink.h"
 #include "InForceReport.h"
+#include "KeptMode.h"
 #include "ModeKeeper.h"
 #include "NotificationGate.h"
 #include "QPeriodic.h"
@@ -69,13 +70,10 @@ public:
 
     using Clock = std::function<std::chrono::milliseconds()>;
 
-    // Kept in the settings beside each fan's setup: whether the program starts in the mode it had
-    // when it was last closed ("true" or "false"), and that mode.
-    static inline const QString START_IN_LAST_MODE_KEY = "startInLastMode";
-    static inline const QString LAST_MODE_KEY = "lastMode";
-    // Whether a mode set outside (the desktop's power menu, the G key, another program) is put
-    // back ("true") rather than taken up as the owner's choice ("false", the default).
-    static inline const QString KEEP_MY_MODE_KEY = "keepMyMode";
+    // Kept in the settings beside each fan's setup.
+    static inline const QString START_IN_LAST_MODE_KEY = KeptMode::START_IN_LAST_MODE_KEY;
+    static inline const QString LAST_MODE_KEY = KeptMode::LAST_MODE_KEY;
+    static inline const QString KEEP_MY_MODE_KEY = KeptMode::KEEP_MY_MODE_KEY;
 
     // Each fan's setup and the last mode are kept in `settings` between runs; without, they are
     // not kept.
@@ -176,13 +174,8 @@ private:
     // After `refused` was refused: Balanced, the firmware's own control, or else G mode.
     bool fallBackFrom(const QString& refused);
     void quitOnRefusedMode(const QString& refused, const QString& why);
-    // The mode to start in: Balanced, or the mode the last run ended in when so kept; it also
-    // shows whether that is kept.
-    QString startMode();
     void loadKeepMyMode();
     void startIn(const QString& mode);
-    // Keeps the mode this run ends in, for a start in the last mode.
-    void keepLastMode(const std::optional<QString>& mode);
     void notify(NotificationGate::Reason reason, const QString& title, const QString& text);
     Readings read();
     void applyFailsafe(const Readings& readings);
@@ -202,6 +195,7 @@ private:
 
     Clock _clock;
     QSettings* _settings;
+    KeptMode _kept;
     std::unique_ptr<QPeriodic> _cycle;
     HardwareLink _link;
     ModeKeeper _modes;
