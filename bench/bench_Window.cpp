@@ -4,11 +4,13 @@
 //   bench_Window [OPTION] startup     shows the window and ends once it is on screen
 //   bench_Window [OPTION] cycles N    then runs N reading cycles
 //   bench_Window [OPTION] memory N    then runs N cycles and prints the memory before and after
-//   bench_Window [OPTION] minute N    then runs N cycles, and a cycle a second, as the program
-//                                     does, for a minute, and prints the CPU time it took a second
+//   bench_Window [OPTION] minute N    then runs N cycles, and a minute of the program's own cycle
+//                                     a second in real time, and prints the CPU time it took a
+//                                     second
 // OPTION: --bare for the bare window; --custom or --curves for the window in Custom, each fan on
 // its slider or on the standard curve; --history for the window in Balanced with its History
-// window open beside it. The simulated laptop and the window's clock go on a second a cycle.
+// window open beside it. The simulated laptop and the window's clock go on a second a cycle, and
+// as the wall clock goes in the minute.
 #include "AWCCThermal.h"
 #include "AppStyle.h"
 #include "BareWindow.h"
@@ -31,18 +33,30 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
 using Cycle = std::function<void()>;
 
-// The simulated laptop's time, one second a cycle, read on the hardware's thread.
+// The simulated laptop's time, read on the hardware's thread: one second a cycle while the
+// benchmark runs the cycles itself, and then, from `realTimeSince` on, as the wall clock goes.
 std::atomic<std::chrono::milliseconds> laptopTime{std::chrono::milliseconds(0)};
+std::atomic<std::chrono::steady_clock::time_point> realTimeSince{};
+
+std::chrono::milliseconds laptopNow() {
+    const std::chrono::steady_clock::time_point since = realTimeSince.load();
+    if (since == std::chrono::steady_clock::time_point())
+        return laptopTime.load();
+    return laptopTime.load() + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - since);
+}
 // Where the window's clock starts: 2027-01-01 00:00 UTC.
 constexpr std::chrono::milliseconds WINDOW_EPOCH{1'798'761'600'000};
 
@@ -61,8 +75,13 @@ void runCycles(const Cycle& cycle, int count) {
     }
 }
 
-// The process's CPU time, every thread's, user and system.
-std::chrono::microseconds cpuTime() {
+// The process's CPU time, every thread's.
+struct CpuTime {
+    std::chrono::microseconds user;
+    std::chrono::microseconds system;
+};
+
+CpuTime cpuTime() {
 #ifdef _WIN32
     FILETIME created, exited, system, user;
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &system, &user);
@@ -70,36 +89,39 @@ std::chrono::microseconds cpuTime() {
         const auto ticks = (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
         return std::chrono::microseconds(ticks / 10); // in 100 ns
     };
-    return micros(user) + micros(system);
+    return {micros(user), micros(system)};
 #else
     rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
     const auto micros = [](const timeval& time) {
         return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
     };
-    return micros(usage.ru_utime) + micros(usage.ru_stime);
+    return {micros(usage.ru_utime), micros(usage.ru_stime)};
 #endif
 }
 
-// A cycle a second from the event loop for a minute, as the program runs them: the CPU time it
-// took, in ms a second.
-double cpuPerSecondOverAMinute(const Cycle& cycle) {
+// A minute of the event loop, the simulated laptop's time going on as the wall clock does, with
+// `everySecond` run each second if given: the CPU time it took, in ms a second, in user and system
+// time.
+std::pair<double, double> cpuPerSecondOverAMinute(const Cycle& everySecond) {
     constexpr int SECONDS = 60;
     QTimer timer;
-    int left = SECONDS;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        laptopTime = laptopTime.load() + std::chrono::seconds(1);
-        cycle();
-        if (--left == 0)
-            QCoreApplication::quit();
-    });
-    const std::chrono::microseconds before = cpuTime();
+    if (everySecond) {
+        QObject::connect(&timer, &QTimer::timeout, everySecond);
+        timer.start(1000);
+    }
+    QTimer::singleShot(std::chrono::seconds(SECONDS), [] { QCoreApplication::quit(); });
+    const CpuTime before = cpuTime();
     QElapsedTimer elapsed;
     elapsed.start();
-    timer.start(1000);
+    realTimeSince = std::chrono::steady_clock::now();
     QCoreApplication::exec();
-    const double took = static_cast<double>((cpuTime() - before).count()) / 1000.0;
-    return took / (static_cast<double>(elapsed.elapsed()) / 1000.0);
+    const CpuTime after = cpuTime();
+    const double seconds = static_cast<double>(elapsed.elapsed()) / 1000.0;
+    const auto perSecond = [seconds](std::chrono::microseconds took) {
+        return static_cast<double>(took.count()) / 1000.0 / seconds;
+    };
+    return {perSecond(after.user - before.user), perSecond(after.system - before.system)};
 }
 
 // Resident and private memory in kB, from /proc/self/smaps_rollup.
@@ -136,7 +158,7 @@ int main(int argc, char** argv) {
         settings.setValue(unit + "/control", option == "--curves" ? "curve" : "manual");
 
     AWCCThermal thermal(std::make_unique<AWCCWmiWrapper>(
-        std::make_unique<SimulatedG15>([] { return laptopTime.load(); }, 5515)));
+        std::make_unique<SimulatedG15>([] { return laptopNow(); }, 5515)));
     std::unique_ptr<QWidget> window;
     Cycle cycle;
     if (bare) {
@@ -150,7 +172,7 @@ int main(int argc, char** argv) {
         };
     } else {
         auto* quorvent = new Quorvent_GUI(
-            thermal, [] { return WINDOW_EPOCH + laptopTime.load(); }, &settings);
+            thermal, [] { return WINDOW_EPOCH + laptopNow(); }, &settings);
         quorvent->setStyleSheet(appStyleSheet());
         window.reset(quorvent);
         if (option == "--custom" || option == "--curves")
@@ -170,8 +192,12 @@ int main(int argc, char** argv) {
                                                   : "quorvent";
     if (what == "minute") {
         runCycles(cycle, count);
-        std::printf("%s: %.3f ms of CPU a second over a minute, after %d samples\n", variant,
-                    cpuPerSecondOverAMinute(cycle), count);
+        // The window's controller runs its own cycle every second on its thread, as in the
+        // program; the bare window has nobody else to read for it.
+        const auto [user, system] = cpuPerSecondOverAMinute(bare ? cycle : Cycle());
+        std::printf("%s: %.3f ms of CPU a second over a minute (user %.3f, system %.3f), after %d "
+                    "samples\n",
+                    variant, user + system, user, system, count);
         std::fflush(stdout);
         std::_Exit(0);
     }
