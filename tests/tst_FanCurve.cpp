@@ -151,7 +151,7 @@ void TestFanCurve::eachFanFollowsItsOwnTemperatureOrTheHotter() {
     FanSetup manual;
     manual.boost = 33;
     boosts.setSetup(GPU, manual);
-    QVERIFY(!boosts.followsCurve(GPU));
+    QVERIFY(!boosts.followsTemperature(GPU));
     QCOMPARE(boosts.boost(GPU), 33);
 }
 
