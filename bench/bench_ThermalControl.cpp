@@ -103,6 +103,8 @@ void report(const char* workload, Workload::Profile profile, int hours) {
     const std::vector<Way> ways{{"slider at 60", slider(60)},
                                 {"slider at 120", slider(120)},
                                 {"standard curve", standardCurve()},
+                                // One the fans can hold under a game's load, for comparison.
+                                {"ceiling of 80 °C", ceiling(80)},
                                 {"ceiling of 75 °C", ceiling(CEILING_C)}};
     std::printf("\n%s workload, %d simulated hours, seed %u\n\n", workload, hours, SEED);
     std::printf("| Control | Time above 75 °C | Time above 77 °C | Time at the GPU's fail-safe "
@@ -136,5 +138,7 @@ int main(int argc, char** argv) {
     const int hours = argc > 1 ? std::atoi(argv[1]) : 4;
     report("Gaming", Workload::Profile::Gaming, hours);
     report("Office", Workload::Profile::Office, hours);
+    report("Everyday (the demo's mix of idle, office and gaming)", Workload::Profile::Everyday,
+           hours);
     return 0;
 }
