@@ -14,15 +14,18 @@ public:
     static constexpr int HIGHEST_GPU_CEILING = 84;
     static constexpr int HIGHEST_CPU_CEILING = 94;
 
-    // The target sits this far under the ceiling: the readings are whole degrees and the heat
-    // overshoots by a degree or so before a boost that rises catches it.
-    static constexpr int TARGET_MARGIN = 1;
+    // The target sits this far under the ceiling: the readings are whole degrees, and a game's
+    // heat overshoots by a couple of degrees before a boost that rises catches it. On the
+    // simulated laptop's everyday workload, 3 rather than 1 takes a tenth off the time above
+    // the ceiling for a few percent more fan speed.
+    static constexpr int TARGET_MARGIN = 3;
     // Within this many degrees of the target, the temperature counts as on it: the boost holds.
     static constexpr int DEAD_BAND = 1;
     // Boost per degree above the target. On the simulated laptop a boost step moves the GPU's
-    // settled temperature by about 0.1 °C under a game's load: about 8 per degree keeps the loop
-    // gain near 1, fast without overshooting.
-    static constexpr double PROPORTIONAL = 8;
+    // settled temperature by about 0.1 °C under a game's load, so 20 per degree is a loop gain of
+    // about 2: the heat sink lags the load by half a minute, and a boost that waits for it to
+    // show the heat comes too late (8 per degree left a fifth more time above the ceiling).
+    static constexpr double PROPORTIONAL = 20;
     // Boost per degree-second: the integral catches up with a heat sink that takes half a minute
     // or so to settle.
     static constexpr double INTEGRAL = 0.25;
