@@ -117,7 +117,13 @@ void TestCeilingControl::aStepOfHeatIsMetWithinBoundsSettlesAndIsLeftSlowly() {
     QVERIFY(largestStep(falling.boosts, -1) <= MOST_FALL);
     QVERIFY(falling.boosts.at(29) > 0);
     QCOMPARE(falling.boosts.last(), 0);
-    QVERIFY(run.capture.text().find("Set GPU fan speed to 0: ok") != std::string::npos);
+    // Sent only when it changes: once as Custom came into force, then once a change.
+    const QList<int> all = office.boosts + rising.boosts + settled.boosts + falling.boosts;
+    int changes = 0;
+    for (qsizetype second = 1; second < all.size(); ++second)
+        changes += all.at(second) != all.at(second - 1);
+    QCOMPARE(QString::fromStdString(run.capture.text()).count("Set GPU fan speed to "),
+             changes + 1);
 }
 
 void TestCeilingControl::aMissingReadingGivesTheMaximumUnderTheFailsafe_data() {
