@@ -103,8 +103,10 @@ void report(const char* workload, Workload::Profile profile, int hours) {
     const std::vector<Way> ways{{"slider at 60", slider(60)},
                                 {"slider at 120", slider(120)},
                                 {"standard curve", standardCurve()},
-                                // One the fans can hold under a game's load, for comparison.
+                                // One the fans nearly hold under a game's load, and the demo's.
                                 {"ceiling of 80 °C", ceiling(80)},
+                                {"ceiling of 70 °C", ceiling(70)},
+                                // Last: the one the quietest slider is measured against.
                                 {"ceiling of 75 °C", ceiling(CEILING_C)}};
     std::printf("\n%s workload, %d simulated hours, seed %u\n\n", workload, hours, SEED);
     std::printf("| Control | Time above 75 °C | Time above 77 °C | Time at the GPU's fail-safe "
