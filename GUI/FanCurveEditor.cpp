@@ -56,7 +56,7 @@ FanCurveEditor::FanCurveEditor(const QString& unit, const FanSetup& setup, const
     _plot->setToolTip("Drag a point, or pick one with Tab or Shift+Left/Right and move it with the "
                       "arrow keys (Ctrl for steps of 10).\nDouble-click or Insert adds a point; "
                       "double-click on a point or Delete removes it.");
-    auto* scale = new QLabel(QString::fromUtf8("Boost (0–120) against temperature (°C)"));
+    _scale = new QLabel;
     _picked = namedLabel("pickedPoint");
     _now = namedLabel("now");
     _controlNote = namedLabel("controlNote");
@@ -71,7 +71,7 @@ FanCurveEditor::FanCurveEditor(const QString& unit, const FanSetup& setup, const
     auto* column = new QVBoxLayout(this);
     column->addWidget(_control);
     column->addWidget(_followsHotter);
-    column->addWidget(scale);
+    column->addWidget(_scale);
     column->addWidget(_plot, 1);
     column->addWidget(_ceilingRow);
     column->addWidget(_ceilingPlot, 1);
@@ -164,6 +164,10 @@ void FanCurveEditor::showControl() {
     // The ceiling and its last minutes take the curve's place while the fan holds its ceiling.
     const bool ceiling = now == FanSetup::Control::Ceiling;
     _plot->setVisible(!ceiling);
+    _picked->setVisible(!ceiling);
+    _scale->setText(ceiling ? QString::fromUtf8("Temperature (°C) over the last %1 minutes")
+                                  .arg(CeilingPlot::MINUTES)
+                            : QString::fromUtf8("Boost (0–120) against temperature (°C)"));
     _ceilingRow->setVisible(ceiling);
     _ceilingPlot->setVisible(ceiling);
     if (now == _opened.control)

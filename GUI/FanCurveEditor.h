@@ -52,6 +52,7 @@ private:
     FanSetup _opened;
     QRadioButtonSet* _control;
     QCheckBox* _followsHotter;
+    QLabel* _scale;
     CurvePlot* _plot;
     QWidget* _ceilingRow;
     QSpinBox* _ceiling;
