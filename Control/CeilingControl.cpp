@@ -30,10 +30,10 @@ int CeilingControl::step(std::optional<int> temperature, int ceiling, double sec
                                                *_output + RISE_PER_S * seconds)
                                   : wanted;
     // Anti-windup: the integral moves only while the boost can follow it, neither held by the
-    // rise and fall bounds nor pressed against 0 or MAX_BOOST in the direction of the error.
+    // rise and fall bounds nor at MAX_BOOST with the heat asking for more; and it stays within
+    // the boosts there are.
     const bool bounded = output != wanted;
-    const bool saturated =
-        (error > 0 && output >= MAX_BOOST) || (error < 0 && output <= 0 && _integral <= 0);
+    const bool saturated = error > 0 && output >= MAX_BOOST;
     if (!bounded && !saturated)
         _integral = std::clamp(_integral + INTEGRAL * error * seconds, 0.0, double{MAX_BOOST});
     _output = output;
