@@ -90,8 +90,8 @@ private:
     CustomBoosts _boosts;
     bool _refused = false;
     bool _atMax = false;
-    // What each fan last took, by fan index: a curve's or a ceiling's boost
-    // is sent only when it changes.
+    // What each fan last took, by fan index: a curve's or a ceiling's boost is sent only when it
+    // changes.
     std::array<std::optional<int>, CustomBoosts::FANS> _sent;
     // Whether each fan may hold a boost above 0: one was sent and not refused, and no 0 taken
     // since.

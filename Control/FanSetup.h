@@ -15,7 +15,7 @@ struct FanSetup {
     int boost = DEFAULT_BOOST;
     FanCurve curve = FanCurve::standard();
     bool followsHotter = false;
-    // °C; within CeilingControl::lowestCeiling() and highestCeiling() for the fan's unit.
+    // °C; from CeilingControl::LOWEST_CEILING to CeilingControl::highestCeiling() of the fan.
     int ceiling = DEFAULT_CEILING;
 
     bool operator==(const FanSetup&) const = default;
