@@ -2,6 +2,7 @@
 
 #include "ControlLog.h"
 #include "FanSettings.h"
+#include "ThermalController.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +10,10 @@
 namespace {
 
 constexpr std::array FANS_IN_ORDER{AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx};
+
+// The time a reading cycle stands for. A cycle that comes late (after a sleep) counts as one: a
+// ceiling's boost then rises no faster than its bound allows per cycle, never by a leap.
+constexpr double CYCLE_S = ThermalController::CYCLE_MS / 1000.0;
 
 // A temperature as a curve's marker can show it.
 std::optional<int> markerTemperature(const Reading& temperature) {
@@ -40,7 +45,7 @@ void FanBoosts::keep(int fanIdx) {
 
 void FanBoosts::setSliderBoosts(int gpuBoost, int cpuBoost) {
     for (const int fanIdx : FANS_IN_ORDER) {
-        if (_boosts.followsCurve(fanIdx))
+        if (_boosts.followsTemperature(fanIdx))
             continue;
         _boosts.setSliderBoost(fanIdx, fanIdx == AWCCThermal::GPUFanIdx ? gpuBoost : cpuBoost);
         keep(fanIdx);
@@ -54,7 +59,7 @@ void FanBoosts::setSetup(int fanIdx, const FanSetup& setup, bool inCustom) {
     keep(fanIdx);
     emit setupKept(fanIdx, setup);
     if (inCustom)
-        _boosts.follow(_lastCpuTemp, _lastGpuTemp);
+        _boosts.follow(_lastCpuTemp, _lastGpuTemp, 0);
 }
 
 void FanBoosts::restart(bool custom) {
@@ -63,7 +68,7 @@ void FanBoosts::restart(bool custom) {
     _readBack.sentAfresh();
     _boosts.restart();
     if (custom)
-        _boosts.follow(_lastCpuTemp, _lastGpuTemp);
+        _boosts.follow(_lastCpuTemp, _lastGpuTemp, 0);
     for (const int fanIdx : FANS_IN_ORDER)
         show(fanIdx, custom);
 }
@@ -74,7 +79,7 @@ void FanBoosts::show(int fanIdx, bool custom) {
         return;
     }
     emit boostShown(fanIdx, _boosts.boost(fanIdx).value_or(_boosts.setup(fanIdx).boost),
-                    custom && !_boosts.followsCurve(fanIdx), custom);
+                    custom && !_boosts.followsTemperature(fanIdx), custom);
 }
 
 bool FanBoosts::send(int fanIdx, int boost) {
@@ -119,10 +124,10 @@ void FanBoosts::follow(const Reading& gpuTemp, const Reading& cpuTemp, bool inCu
     _lastGpuTemp = gpuTemp;
     if (!inCustom || _atMax)
         return;
-    _boosts.follow(cpuTemp, gpuTemp);
+    _boosts.follow(cpuTemp, gpuTemp, CYCLE_S);
     for (const int fanIdx : FANS_IN_ORDER) {
         const std::optional<int> boost = _boosts.boost(fanIdx);
-        if (!_boosts.followsCurve(fanIdx) || !boost || boost == _sent.at(fanIdx))
+        if (!_boosts.followsTemperature(fanIdx) || !boost || boost == _sent.at(fanIdx))
             continue;
         show(fanIdx, true);
         send(fanIdx, *boost);

@@ -18,10 +18,10 @@
 
 Q_DECLARE_METATYPE(FanSetup)
 
-// Each fan's boost as the hardware gets it: in Custom the slider's or the curve's, sent only when
-// it changes (or was refused, or the firmware changed it), each fan's setup kept between runs;
-// and, when the fail-safe cannot have G mode, the highest boost on both fans whatever they were
-// set to.
+// Each fan's boost as the hardware gets it: in Custom the slider's, the curve's or the ceiling's,
+// sent only when it changes (or was refused, or the firmware changed it), each fan's setup kept
+// between runs; and, when the fail-safe cannot have G mode, the highest boost on both fans
+// whatever they were set to.
 class FanBoosts : public QObject {
     Q_OBJECT
 
@@ -48,7 +48,8 @@ public:
     bool sendAll();
     // Whether a boost was refused since the last sendAll(), so that the next cycle sends again.
     bool refused() const { return _refused; }
-    // The temperatures of a reading cycle: each fan on its curve is sent a boost that changed.
+    // The temperatures of a reading cycle: each fan on its curve or ceiling is sent a boost that
+    // changed.
     void follow(const Reading& gpuTemp, const Reading& cpuTemp, bool inCustom);
     // Tells each curve's marker where the fan is on it now, when that moves.
     void showOnCurves(bool custom);
@@ -92,7 +93,8 @@ private:
     CustomBoosts _boosts;
     bool _refused = false;
     bool _atMax = false;
-    // What each fan last took, by fan index: a curve's boost is sent only when it changes.
+    // What each fan last took, by fan index: a curve's or a ceiling's boost is sent only when it
+    // changes.
     std::array<std::optional<int>, CustomBoosts::FANS> _sent;
     // Whether each fan may hold a boost above 0: one was sent and not refused, and no 0 taken
     // since.

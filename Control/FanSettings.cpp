@@ -1,11 +1,15 @@
 #include "FanSettings.h"
 
+#include "AWCCThermal.h"
+#include "CeilingControl.h"
+
 #include <stdexcept>
 
 namespace {
 
 const QString MANUAL = "manual";
 const QString CURVE = "curve";
+const QString CEILING = "ceiling";
 const QString OWN = "own";
 const QString HOTTER = "hotter";
 
@@ -14,7 +18,21 @@ FanSetup::Control controlFrom(const QString& text) {
         return FanSetup::Control::Manual;
     if (text == CURVE)
         return FanSetup::Control::Curve;
-    throw std::invalid_argument("neither \"manual\" nor \"curve\"");
+    if (text == CEILING)
+        return FanSetup::Control::Ceiling;
+    throw std::invalid_argument("not \"manual\", \"curve\" or \"ceiling\"");
+}
+
+QString controlText(FanSetup::Control control) {
+    switch (control) {
+    case FanSetup::Control::Curve:
+        return CURVE;
+    case FanSetup::Control::Ceiling:
+        return CEILING;
+    case FanSetup::Control::Manual:
+        break;
+    }
+    return MANUAL;
 }
 
 int boostFrom(const QString& text) {
@@ -23,6 +41,21 @@ int boostFrom(const QString& text) {
     if (!number || boost < 0 || boost > FanCurve::MAX_BOOST)
         throw std::invalid_argument("not a boost from 0 to 120");
     return boost;
+}
+
+// A ceiling for the unit whose fan is `fanIdx`.
+auto ceilingFrom(int fanIdx) {
+    return [fanIdx](const QString& text) {
+        bool number = false;
+        const int ceiling = text.trimmed().toInt(&number);
+        const int highest = CeilingControl::highestCeiling(fanIdx);
+        if (!number || ceiling < CeilingControl::LOWEST_CEILING || ceiling > highest)
+            throw std::invalid_argument(QString("not a temperature from %1 to %2 °C")
+                                            .arg(CeilingControl::LOWEST_CEILING)
+                                            .arg(highest)
+                                            .toStdString());
+        return ceiling;
+    };
 }
 
 FanCurve curveFrom(const QString& text) {
@@ -62,13 +95,15 @@ FanSetup FanSettings::load(const QString& unit, QStringList& rejections) {
     setup.curve = read(unit + "/curve", defaults.curve, curveFrom, rejections);
     setup.followsHotter =
         read(unit + "/follows", defaults.followsHotter, followsHotterFrom, rejections);
+    const int fanIdx = unit == "GPU" ? AWCCThermal::GPUFanIdx : AWCCThermal::CPUFanIdx;
+    setup.ceiling = read(unit + "/ceiling", defaults.ceiling, ceilingFrom(fanIdx), rejections);
     return setup;
 }
 
 void FanSettings::save(const QString& unit, const FanSetup& setup) {
-    _settings.setValue(unit + "/control",
-                       setup.control == FanSetup::Control::Curve ? CURVE : MANUAL);
+    _settings.setValue(unit + "/control", controlText(setup.control));
     _settings.setValue(unit + "/boost", setup.boost);
     _settings.setValue(unit + "/curve", QString::fromStdString(setup.curve.text()));
     _settings.setValue(unit + "/follows", setup.followsHotter ? HOTTER : OWN);
+    _settings.setValue(unit + "/ceiling", setup.ceiling);
 }

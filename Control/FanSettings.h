@@ -7,10 +7,11 @@
 #include <QStringList>
 
 // Each fan's setup as kept between runs, under its unit's name ("GPU", "CPU"):
-//   UNIT/control  "manual" or "curve"
+//   UNIT/control  "manual", "curve" or "ceiling"
 //   UNIT/boost    the slider's boost, 0 to 120
 //   UNIT/curve    the curve's points, "T:B T:B ..."
-//   UNIT/follows  "own" or "hotter": the temperature the curve follows
+//   UNIT/follows  "own" or "hotter": the temperature the curve or the ceiling follows
+//   UNIT/ceiling  °C, 50 to 84 for the GPU, 50 to 94 for the CPU: under the fail-safe's limit
 // A value that cannot be used gives the default; its text is kept under KEY/rejected.
 class FanSettings {
 public:

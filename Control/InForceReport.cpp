@@ -1,5 +1,7 @@
 #include "InForceReport.h"
 
+#include "ControlLog.h"
+
 #include <QDateTime>
 
 namespace {
@@ -52,7 +54,14 @@ QString InForceReport::summary() const {
         return *_modes.firmwareOwn() + SET_OUTSIDE;
     if (*taken != ThermalMode::Custom)
         return ModeKeeper::shownName(*taken);
-    return "Custom (boost " + _boosts.lastTaken().replace('/', " / ") + ")";
+    QString ceilings;
+    for (const int fanIdx : {AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx}) {
+        if (const FanSetup& setup = _boosts.setup(fanIdx);
+            setup.control == FanSetup::Control::Ceiling)
+            ceilings +=
+                QString::fromUtf8(", %1 under %2 °C").arg(unitOf(fanIdx)).arg(setup.ceiling);
+    }
+    return "Custom (boost " + _boosts.lastTaken().replace('/', " / ") + ceilings + ")";
 }
 
 QString InForceReport::leftInForce() const {

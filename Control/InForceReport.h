@@ -25,7 +25,8 @@ public:
     // What the fans do that the mode switch cannot show, or why they do it, until the user has
     // dealt with it: "Fail-safe: GPU reached 85 °C at 14:02 — G mode (…)"; empty for nothing.
     QString status() const;
-    // The mode in force with, in Custom, each fan's boost: "Custom (boost 97 / 107)".
+    // The mode in force with, in Custom, each fan's boost and the ceiling of a fan that holds one:
+    // "Custom (boost 97 / 107)", "Custom (boost 97 / 60, GPU under 70 °C)".
     QString summary() const;
     // What the hardware was last known to have in force, as the program's last line tells it:
     // "Balanced", "G mode", "Custom, boosts 60/60", or that it is not known.

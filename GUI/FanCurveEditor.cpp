@@ -1,6 +1,10 @@
 #include "FanCurveEditor.h"
 
+#include "AWCCThermal.h"
+#include "CeilingControl.h"
+
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -8,6 +12,7 @@ namespace {
 
 const QString MANUAL = "manual";
 const QString CURVE = "curve";
+const QString CEILING = "ceiling";
 
 QLabel* namedLabel(const QString& name) {
     auto* label = new QLabel;
@@ -15,17 +20,35 @@ QLabel* namedLabel(const QString& name) {
     return label;
 }
 
+QString controlValue(FanSetup::Control control) {
+    switch (control) {
+    case FanSetup::Control::Curve:
+        return CURVE;
+    case FanSetup::Control::Ceiling:
+        return CEILING;
+    case FanSetup::Control::Manual:
+        break;
+    }
+    return MANUAL;
+}
+
 } // namespace
 
-FanCurveEditor::FanCurveEditor(const QString& unit, const FanSetup& setup, QWidget* parent)
+FanCurveEditor::FanCurveEditor(const QString& unit, const FanSetup& setup, const History* history,
+                               QWidget* parent)
     : QDialog(parent), _opened(setup) {
     setWindowTitle(unit + " fan curve");
-    _control = new QRadioButtonSet(nullptr, "Boost from:", {{"Slider", MANUAL}, {"Curve", CURVE}});
-    _control->setChecked(setup.control == FanSetup::Control::Curve ? CURVE : MANUAL);
+    _control = new QRadioButtonSet(
+        nullptr, "Boost from:", {{"Slider", MANUAL}, {"Curve", CURVE}, {"Ceiling", CEILING}});
+    _control->setChecked(controlValue(setup.control));
     _control->setOnChange([this](const QString&) { showControl(); });
     _followsHotter = new QCheckBox("Follow the hotter of GPU and CPU");
     _followsHotter->setChecked(setup.followsHotter);
     _followsHotter->setToolTip("Both fans cool shared heat pipes");
+    _ceilingPlot = new CeilingPlot(history, unit == "GPU");
+    _ceilingPlot->setFollowsHotter(setup.followsHotter);
+    connect(_followsHotter, &QCheckBox::toggled, _ceilingPlot, &CeilingPlot::setFollowsHotter);
+    _ceilingRow = makeCeilingRow(unit);
 
     _plot = new CurvePlot;
     _plot->setCurve(setup.curve);
@@ -33,7 +56,7 @@ FanCurveEditor::FanCurveEditor(const QString& unit, const FanSetup& setup, QWidg
     _plot->setToolTip("Drag a point, or pick one with Tab or Shift+Left/Right and move it with the "
                       "arrow keys (Ctrl for steps of 10).\nDouble-click or Insert adds a point; "
                       "double-click on a point or Delete removes it.");
-    auto* scale = new QLabel(QString::fromUtf8("Boost (0–120) against temperature (°C)"));
+    _scale = new QLabel;
     _picked = namedLabel("pickedPoint");
     _now = namedLabel("now");
     _controlNote = namedLabel("controlNote");
@@ -48,8 +71,10 @@ FanCurveEditor::FanCurveEditor(const QString& unit, const FanSetup& setup, QWidg
     auto* column = new QVBoxLayout(this);
     column->addWidget(_control);
     column->addWidget(_followsHotter);
-    column->addWidget(scale);
+    column->addWidget(_scale);
     column->addWidget(_plot, 1);
+    column->addWidget(_ceilingRow);
+    column->addWidget(_ceilingPlot, 1);
     column->addWidget(_picked);
     column->addWidget(_now);
     column->addWidget(_controlNote);
@@ -73,8 +98,34 @@ QDialogButtonBox* FanCurveEditor::makeButtons() {
     return buttons;
 }
 
+QWidget* FanCurveEditor::makeCeilingRow(const QString& unit) {
+    const int fanIdx = unit == "GPU" ? AWCCThermal::GPUFanIdx : AWCCThermal::CPUFanIdx;
+    _ceiling = new QSpinBox;
+    _ceiling->setRange(CeilingControl::LOWEST_CEILING, CeilingControl::highestCeiling(fanIdx));
+    _ceiling->setSuffix(QString::fromUtf8(" °C"));
+    _ceiling->setValue(_opened.ceiling);
+    _ceiling->setAccessibleName(unit + " ceiling");
+    _ceiling->setToolTip(QString::fromUtf8("The least boost that holds the temperature at or under "
+                                           "this; the fail-safe acts at %1 °C")
+                             .arg(CeilingControl::highestCeiling(fanIdx) + 1));
+    _ceilingPlot->setCeiling(_opened.ceiling);
+    connect(_ceiling, &QSpinBox::valueChanged, _ceilingPlot, &CeilingPlot::setCeiling);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel("Ceiling:");
+    label->setBuddy(_ceiling);
+    layout->addWidget(label);
+    layout->addWidget(_ceiling);
+    layout->addStretch();
+    return row;
+}
+
 FanSetup::Control FanCurveEditor::control() const {
-    return _control->getChecked() == CURVE ? FanSetup::Control::Curve : FanSetup::Control::Manual;
+    const std::optional<QString> checked = _control->getChecked();
+    if (checked == CURVE)
+        return FanSetup::Control::Curve;
+    return checked == CEILING ? FanSetup::Control::Ceiling : FanSetup::Control::Manual;
 }
 
 FanSetup FanCurveEditor::setup() const {
@@ -82,11 +133,14 @@ FanSetup FanCurveEditor::setup() const {
     edited.control = control();
     edited.followsHotter = _followsHotter->isChecked();
     edited.curve = _plot->curve();
+    edited.ceiling = _ceiling->value();
     return edited;
 }
 
 void FanCurveEditor::setCurrent(std::optional<int> temperature, std::optional<int> boost) {
     _plot->setCurrent(temperature, boost);
+    // Told when the temperature moves: the last minutes have a new end.
+    _ceilingPlot->update();
     if (!temperature)
         _now->setText("Now: not known");
     else
@@ -106,9 +160,20 @@ void FanCurveEditor::showPicked() {
 }
 
 void FanCurveEditor::showControl() {
-    if (control() == _opened.control)
+    const FanSetup::Control now = control();
+    // The ceiling and its last minutes take the curve's place while the fan holds its ceiling.
+    const bool ceiling = now == FanSetup::Control::Ceiling;
+    _plot->setVisible(!ceiling);
+    _picked->setVisible(!ceiling);
+    _scale->setText(ceiling ? QString::fromUtf8("Temperature (°C) over the last %1 minutes")
+                                  .arg(CeilingPlot::MINUTES)
+                            : QString::fromUtf8("Boost (0–120) against temperature (°C)"));
+    _ceilingRow->setVisible(ceiling);
+    _ceilingPlot->setVisible(ceiling);
+    if (now == _opened.control)
         _controlNote->clear();
     else
-        _controlNote->setText(control() == FanSetup::Control::Curve ? FOLLOWS_CURVE
-                                                                    : FOLLOWS_SLIDER);
+        _controlNote->setText(now == FanSetup::Control::Curve     ? FOLLOWS_CURVE
+                              : now == FanSetup::Control::Ceiling ? FOLLOWS_CEILING
+                                                                  : FOLLOWS_SLIDER);
 }

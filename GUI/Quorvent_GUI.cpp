@@ -173,7 +173,7 @@ void Quorvent_GUI::connectController() {
         controller, &ThermalController::boostRefusal, this,
         [this](int fanIdx, const QString& reason) { panelOf(fanIdx)->setSpeedRefusal(reason); });
     connect(controller, &ThermalController::setupKept, this,
-            [this](int fanIdx, const FanSetup& setup) { _setups.at(fanIdx) = setup; });
+            [this](int fanIdx, const FanSetup& setup) { panelOf(fanIdx)->showSetup(setup); });
     connect(controller, &ThermalController::nowOnCurve, this,
             [this](int fanIdx, std::optional<int> temperature, std::optional<int> boost) {
                 _onCurve.at(fanIdx) = {temperature, boost};
@@ -322,7 +322,7 @@ void Quorvent_GUI::openCurveEditor(int fanIdx) {
         return;
     }
     auto* editor = new FanCurveEditor(fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU",
-                                      _setups.at(fanIdx), this);
+                                      panelOf(fanIdx)->setup(), &_history, this);
     // Told only when it moves: an editor opens with where the fan was last told to be.
     editor->setCurrent(_onCurve.at(fanIdx).first, _onCurve.at(fanIdx).second);
     connect(editor, &QDialog::accepted, this, [this, fanIdx, editor] {

@@ -171,7 +171,6 @@ private:
     std::unique_ptr<WindowNotices> _notices;
     QTimer* _signsOfLife;
     QElapsedTimer _sinceReadings;
-    std::array<FanSetup, CustomBoosts::FANS> _setups;
     std::array<QPointer<FanCurveEditor>, CustomBoosts::FANS> _editors;
     // Each fan's temperature and boost on its curve, as last told.
     std::array<std::pair<std::optional<int>, std::optional<int>>, CustomBoosts::FANS> _onCurve;

@@ -135,9 +135,16 @@ void ThermalUnitWidget::setCurveEditable(bool editable) {
     _curveButton->setEnabled(editable);
 }
 
+void ThermalUnitWidget::showSetup(const FanSetup& setup) {
+    _setup = setup;
+    showBoost(_speedSlider->value());
+}
+
 void ThermalUnitWidget::showBoost(int boost) {
     _boostValue->setText(QString::number(boost));
-    const QString ofAll = QString("Boost %1 of %2").arg(boost).arg(_speedSlider->maximum());
+    QString ofAll = QString("Boost %1 of %2").arg(boost).arg(_speedSlider->maximum());
+    if (_setup.control == FanSetup::Control::Ceiling)
+        ofAll += QString::fromUtf8(", the least that holds %1 °C").arg(_setup.ceiling);
     _boostValue->setToolTip(ofAll);
     _speedSlider->setToolTip(ofAll);
 }

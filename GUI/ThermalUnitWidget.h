@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FanSetup.h"
 #include "QGauge.h"
 
 #include <QLabel>
@@ -17,7 +18,8 @@
 // as a gauge, a slider for the fan boost, and a button that asks for the fan's curve. The owner
 // pushes readings in and is told once, half a second after the last move, that the slider has
 // changed. The slider's boost shows as a number beside "Fan Speed", following the slider as it
-// moves, and in the slider's tool tip, however it was set.
+// moves, and in the slider's tool tip, however it was set; for a fan that holds a ceiling the tool
+// tip gives the ceiling too, the boost being the one chosen to hold it.
 class ThermalUnitWidget : public QWidget {
     Q_OBJECT
 
@@ -39,6 +41,9 @@ public:
     void setSpeedRefusal(const QString& reason);
     // Whether the fan's curve can be opened for editing.
     void setCurveEditable(bool editable);
+    // The fan's setup in Custom, as kept: what its editor opens with.
+    void showSetup(const FanSetup& setup);
+    const FanSetup& setup() const { return _setup; }
 
     static constexpr int DEBOUNCE_MS = 500;
 
@@ -65,4 +70,5 @@ private:
     QToolButton* _curveButton;
     QTimer* _speedSliderDebounce;
     std::function<void()> _speedSliderCallback;
+    FanSetup _setup;
 };

@@ -28,8 +28,10 @@ double Workload::uniform(double low, double high) {
 
 void Workload::startPhase() {
     _burstEnd = _clock;
-    if (_profile == Profile::Stress) {
-        _phase = Phase::Stress;
+    if (_profile != Profile::Everyday) {
+        _phase = _profile == Profile::Gaming   ? Phase::Gaming
+                 : _profile == Profile::Office ? Phase::Office
+                                               : Phase::Stress;
         _phaseEnd = INFINITY;
         return;
     }

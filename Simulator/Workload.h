@@ -4,11 +4,12 @@
 #include <random>
 
 // The heat the simulated laptop's CPU and GPU produce over time. `Everyday` alternates idle,
-// office and gaming phases of a minute or two, with short bursts on top; `Stress` is a sustained
-// full load such as a benchmark. The sequence is fixed by the seed.
+// office and gaming phases of a minute or two, with short bursts on top; `Gaming` and `Office` hold
+// one of those phases, bursts and all, for as long as they last; `Stress` is a sustained full load
+// such as a benchmark. The sequence is fixed by the seed.
 class Workload {
 public:
-    enum class Profile { Everyday, Stress };
+    enum class Profile { Everyday, Gaming, Office, Stress };
 
     struct Power {
         double cpuWatts;

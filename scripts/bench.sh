@@ -14,7 +14,9 @@
 #   - the wall time from the start to the shown window, against the bare window, the runs of the
 #     two taken in turn so that the machine's load falls on both alike;
 #   - the fail-safe's latency from the GPU reaching its limit to G mode sent, with the window's
-#     thread blocked (bench_FailsafeLatency).
+#     thread blocked (bench_FailsafeLatency);
+#   - thermal control on the simulated laptop in simulated time: sliders, the standard curve and
+#     ceilings over four hours of each seeded workload, as Markdown tables (bench_ThermalControl).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" bench
@@ -89,3 +91,6 @@ done
 
 echo "== The fail-safe with the window's thread blocked"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_FailsafeLatency" 10 2>/dev/null | grep "latency"
+
+echo "== Thermal control on the simulated laptop, in simulated time"
+"$build/bench/bench_ThermalControl" 4

@@ -25,6 +25,17 @@ std::unique_ptr<WmiInstance> fastStressedLaptop() {
     return laptop;
 }
 
+// The simulated laptop running a game from the start, in our time: what a fan's ceiling holds
+// under a sustained load.
+std::unique_ptr<WmiInstance> gamingLaptop() {
+    auto wallClock = std::make_shared<QElapsedTimer>();
+    wallClock->start();
+    auto laptop = std::make_unique<SimulatedG15>(
+        [wallClock] { return std::chrono::milliseconds(wallClock->elapsed()); }, 5515);
+    laptop->setWorkload(Workload::Profile::Gaming);
+    return laptop;
+}
+
 std::unique_ptr<WmiInstance> laptopRefusingModes() {
     auto laptop = std::make_unique<SimulatedG15>([] { return std::chrono::milliseconds(0); }, 1);
     laptop->setModeChangeFailing(true);
@@ -94,6 +105,8 @@ std::unique_ptr<ScriptedWmiInstance> scriptedLaptop() {
 std::unique_ptr<WmiInstance> instanceFor(const QByteArray& scenario) {
     if (scenario == "stress")
         return fastStressedLaptop();
+    if (scenario == "gaming")
+        return gamingLaptop();
     // The user passes through G mode on the way to Custom; the fail-safe's G mode is refused.
     if (scenario == "stress-refusing-g-mode")
         return std::make_unique<RefusingControl>(fastStressedLaptop(), G_MODE, 1);

@@ -1,8 +1,10 @@
 // Renders the pictures of the widgets for the README: a GPU panel with a reading, as the window
 // styles it, the tray icon enlarged, and the history window after an hour of the simulated laptop
-// and a few minutes after a start, each with a fail-safe trip in it. Run it on a real display
-// (Xvfb): scripts/screenshots.sh.
+// and a few minutes after a start, each with a fail-safe trip in it, and a GPU fan's editor on its
+// ceiling after a quarter of an hour of everyday work. Run it on a real display (Xvfb):
+// scripts/screenshots.sh.
 #include "AppStyle.h"
+#include "FanCurveEditor.h"
 #include "HistoryWindow.h"
 #include "QGageTrayIcon.h"
 #include "SimulatedG15.h"
@@ -42,10 +44,12 @@ void saveTrayIcons(const QDir& out) {
 // When things happen in a recording, in simulated seconds from its start.
 struct Schedule {
     int seconds;
-    // A full load in Custom with quiet fans from here, until the fail-safe trips.
+    // A full load in Custom with quiet fans from here, until the fail-safe trips; or, with a
+    // ceiling, the everyday work going on in Custom with the GPU fan holding it.
     int customAt;
     // Back to Balanced by hand.
     int balancedAt;
+    int gpuCeiling = 0;
 };
 
 // An hour of the simulated laptop: 20 minutes of office work in Balanced, the full load in Custom,
@@ -53,6 +57,8 @@ struct Schedule {
 constexpr Schedule AN_HOUR{3600, 20 * 60, 45 * 60};
 // The first four minutes after a start, the same in short.
 constexpr Schedule AFTER_A_START{240, 60, 210};
+// A quarter of an hour in Custom, the GPU fan on a ceiling of 72 °C.
+constexpr Schedule UNDER_A_CEILING{900, 1, 901, 72};
 
 // The simulated laptop, one cycle a simulated second, as the window records it.
 void record(History& history, const Schedule& schedule) {
@@ -80,7 +86,13 @@ void record(History& history, const Schedule& schedule) {
     controller.stop(); // the cycles run here, in simulated time
     for (int second = 1; second <= schedule.seconds; ++second) {
         now += 1s;
-        if (second == schedule.customAt) {
+        if (second == schedule.customAt && schedule.gpuCeiling) {
+            FanSetup ceiling;
+            ceiling.control = FanSetup::Control::Ceiling;
+            ceiling.ceiling = schedule.gpuCeiling;
+            controller.setFanSetup(AWCCThermal::GPUFanIdx, ceiling);
+            controller.choose(ThermalController::ThermalMode::Custom);
+        } else if (second == schedule.customAt) {
             laptop->setWorkload(Workload::Profile::Stress);
             controller.setSliderBoosts(10, 10);
             controller.choose(ThermalController::ThermalMode::Custom);
@@ -116,6 +128,14 @@ int main(int argc, char* argv[]) {
     History afterAStart;
     record(afterAStart, AFTER_A_START);
     HistoryWindow startWindow(afterAStart);
+    History underACeiling;
+    record(underACeiling, UNDER_A_CEILING);
+    FanSetup ceiling;
+    ceiling.control = FanSetup::Control::Ceiling;
+    ceiling.ceiling = UNDER_A_CEILING.gpuCeiling;
+    FanCurveEditor editor("GPU", ceiling, &underACeiling);
+    editor.setStyleSheet(appStyleSheet());
+    editor.show();
     for (HistoryWindow* shown : {&historyWindow, &startWindow}) {
         shown->setStyleSheet(appStyleSheet());
         shown->resize(760, 420);
@@ -128,6 +148,7 @@ int main(int argc, char* argv[]) {
         // Drawn by itself: on the screen the desktop's tray may cover a corner of it.
         historyWindow.grab().save(out.filePath("history-window.png"));
         startWindow.grab().save(out.filePath("history-start.png"));
+        editor.grab().save(out.filePath("ceiling-editor.png"));
         app.quit();
     });
     return app.exec();

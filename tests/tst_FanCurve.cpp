@@ -131,27 +131,27 @@ void TestFanCurve::boostFallsOnlyAFewDegreesBelowWhereItRose() {
 void TestFanCurve::eachFanFollowsItsOwnTemperatureOrTheHotter() {
     CustomBoosts boosts({curveSetup("0:0 100:100"), curveSetup("0:0 100:100", true)});
 
-    boosts.follow(/*cpu*/ 80, /*gpu*/ 50);
+    boosts.follow(/*cpu*/ 80, /*gpu*/ 50, 1);
     QCOMPARE(boosts.boost(CPU), 80);
     QCOMPARE(boosts.boost(GPU), 80); // the hotter, the CPU's
 
-    boosts.follow(/*cpu*/ 40, /*gpu*/ 90);
+    boosts.follow(/*cpu*/ 40, /*gpu*/ 90, 1);
     QCOMPARE(boosts.boost(CPU), 44); // falls, lagging the hysteresis behind
     QCOMPARE(boosts.boost(GPU), 90);
 
     // A missing reading leaves each curve where it was.
-    boosts.follow(std::nullopt, 95);
+    boosts.follow(std::nullopt, 95, 1);
     QCOMPARE(boosts.boost(CPU), 44);
     QCOMPARE(boosts.boost(GPU), 90);
 
     // Readings far beyond the curve's range are taken at its ends.
-    boosts.follow(1'000'000'000'000, -40);
+    boosts.follow(1'000'000'000'000, -40, 1);
     QCOMPARE(boosts.boost(CPU), 100);
 
     FanSetup manual;
     manual.boost = 33;
     boosts.setSetup(GPU, manual);
-    QVERIFY(!boosts.followsCurve(GPU));
+    QVERIFY(!boosts.followsTemperature(GPU));
     QCOMPARE(boosts.boost(GPU), 33);
 }
 
@@ -159,7 +159,7 @@ void TestFanCurve::aCurveWithoutATemperatureHasNoBoostYet() {
     CustomBoosts boosts({FanSetup{}, curveSetup("0:17 150:17")});
     QCOMPARE(boosts.boost(CPU), FanSetup::DEFAULT_BOOST);
     QCOMPARE(boosts.boost(GPU), std::nullopt);
-    boosts.follow(50, 50);
+    boosts.follow(50, 50, 1);
     QCOMPARE(boosts.boost(GPU), 17);
     boosts.restart();
     QCOMPARE(boosts.boost(GPU), std::nullopt);

@@ -1,7 +1,8 @@
 // The curve editor as a person uses it: points dragged, added and removed with the mouse, picked
 // and moved from the keyboard, the curve kept valid throughout, the numbers of the picked point
 // and of the fan now, a fan on its slider switched to its curve by an edit, the dialog used from
-// the keyboard alone, and the setup it gives back.
+// the keyboard alone, the setup it gives back, and a fan's ceiling with its last minutes.
+#include "CeilingPlot.h"
 #include "CurvePlot.h"
 #include "FanCurveEditor.h"
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -143,6 +145,10 @@ private slots:
     void tabGoesThroughTheDialogAndThePointsInOrder();
     void enterIsOkAndEscIsCancel_data();
     void enterIsOkAndEscIsCancel();
+    void aCeilingIsChosenAndSetWithinItsUnitsRange_data();
+    void aCeilingIsChosenAndSetWithinItsUnitsRange();
+    void theCeilingsPlotDrawsTheTemperatureTheFanFollows_data();
+    void theCeilingsPlotDrawsTheTemperatureTheFanFollows();
 };
 
 void TestFanCurveEditor::aDraggedPointFollowsThePointer() {
@@ -451,6 +457,76 @@ void TestFanCurveEditor::enterIsOkAndEscIsCancel() {
     QVERIFY(!editor.editor.isVisible());
     QCOMPARE(editor.editor.result(), result);
     QCOMPARE(editor.editor.setup(), edited);
+}
+
+void TestFanCurveEditor::aCeilingIsChosenAndSetWithinItsUnitsRange_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("ceiling");
+
+    QTest::newRow("GPU") << "GPU" << 72 << 72;
+    // The fail-safe acts at 85 °C on the GPU and 95 °C on the CPU.
+    QTest::newRow("GPU, at its fail-safe's limit") << "GPU" << 85 << 84;
+    QTest::newRow("CPU, at its fail-safe's limit") << "CPU" << 95 << 94;
+    QTest::newRow("CPU, under the lowest") << "CPU" << 40 << 50;
+}
+
+void TestFanCurveEditor::aCeilingIsChosenAndSetWithinItsUnitsRange() {
+    QFETCH(QString, unit);
+    QFETCH(int, asked);
+    QFETCH(int, ceiling);
+    FanSetup opened;
+    FanCurveEditor editor(unit, opened);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    auto* spin = editor.findChild<QSpinBox*>();
+    auto* ceilingPlot = editor.findChild<CeilingPlot*>();
+    // On the slider, the ceiling is not in the way.
+    QVERIFY(!spin->isVisible());
+    QVERIFY(editor.findChild<CurvePlot*>()->isVisible());
+
+    for (QRadioButton* button : editor.findChildren<QRadioButton*>()) {
+        if (button->text() == "Ceiling")
+            button->click();
+    }
+    QVERIFY(spin->isVisible());
+    QVERIFY(ceilingPlot->isVisible());
+    QVERIFY(!editor.findChild<CurvePlot*>()->isVisible());
+    QCOMPARE(editor.findChild<QLabel*>("controlNote")->text(), FanCurveEditor::FOLLOWS_CEILING);
+    QCOMPARE(spin->value(), FanSetup::DEFAULT_CEILING);
+    // Beyond the range, as a step or a paste would take it.
+    spin->setValue(asked);
+
+    const FanSetup edited = editor.setup();
+    QCOMPARE(edited.control, FanSetup::Control::Ceiling);
+    QCOMPARE(edited.ceiling, ceiling);
+    QCOMPARE(edited.boost, opened.boost);
+    QCOMPARE(edited.curve, opened.curve);
+}
+
+void TestFanCurveEditor::theCeilingsPlotDrawsTheTemperatureTheFanFollows_data() {
+    QTest::addColumn<bool>("gpu");
+    QTest::addColumn<bool>("hotter");
+    QTest::addColumn<Reading>("gpuTemp");
+    QTest::addColumn<std::optional<int>>("drawn");
+
+    QTest::newRow("the GPU's own") << true << false << Reading(66) << std::optional<int>(66);
+    QTest::newRow("the CPU's own") << false << false << Reading(66) << std::optional<int>(71);
+    QTest::newRow("the hotter") << true << true << Reading(66) << std::optional<int>(71);
+    QTest::newRow("the hotter, the GPU's")
+        << false << true << Reading(80) << std::optional<int>(80);
+    QTest::newRow("the hotter, one not read") << false << true << Reading() << std::optional<int>();
+}
+
+void TestFanCurveEditor::theCeilingsPlotDrawsTheTemperatureTheFanFollows() {
+    QFETCH(bool, gpu);
+    QFETCH(bool, hotter);
+    QFETCH(Reading, gpuTemp);
+    QFETCH(std::optional<int>, drawn);
+    CeilingPlot plot(nullptr, gpu);
+    plot.setFollowsHotter(hotter);
+    const History::Sample sample{std::chrono::seconds(1), {gpuTemp, 2200, 71, 2400}};
+    QCOMPARE(plot.followedAt(sample), drawn);
 }
 
 QTEST_MAIN(TestFanCurveEditor)

@@ -25,6 +25,8 @@ private slots:
     void theDocumentedKeysAreRead();
     void aBadValueGivesItsDefaultAndIsKept_data();
     void aBadValueGivesItsDefaultAndIsKept();
+    void aCeilingIsTakenOnlyUnderItsUnitsFailsafeLimit_data();
+    void aCeilingIsTakenOnlyUnderItsUnitsFailsafeLimit();
 };
 
 void TestFanSettings::nothingKeptGivesTheDefaultsSilently() {
@@ -41,6 +43,8 @@ void TestFanSettings::aSetupRoundTrips() {
     gpu.boost = 0;
     gpu.curve = FanCurve({{30, 10}, {90, 120}});
     gpu.followsHotter = true;
+    // Kept while the curve is followed, for when the ceiling is chosen again.
+    gpu.ceiling = 62;
     FanSetup cpu;
     cpu.boost = 120;
     FanSettings(kept.settings).save("GPU", gpu);
@@ -60,6 +64,7 @@ void TestFanSettings::theDocumentedKeysAreRead() {
     kept.settings.setValue("GPU/boost", "17");
     kept.settings.setValue("GPU/curve", "50:0 70:40 85:120");
     kept.settings.setValue("GPU/follows", "hotter");
+    kept.settings.setValue("GPU/ceiling", "70");
     QStringList rejections;
 
     const FanSetup gpu = FanSettings(kept.settings).load("GPU", rejections);
@@ -68,6 +73,7 @@ void TestFanSettings::theDocumentedKeysAreRead() {
     QCOMPARE(gpu.boost, 17);
     QCOMPARE(gpu.curve, FanCurve::standard());
     QVERIFY(gpu.followsHotter);
+    QCOMPARE(gpu.ceiling, 70);
     QCOMPARE(FanSettings(kept.settings).load("CPU", rejections), FanSetup());
 }
 
@@ -116,6 +122,50 @@ void TestFanSettings::aBadValueGivesItsDefaultAndIsKept() {
     QVERIFY2(rejections.first().startsWith("Setting CPU/" + key + " rejected ("),
              qPrintable(rejections.first()));
     QCOMPARE(kept.settings.value("CPU/" + key + "/rejected").toString(), text);
+}
+
+void TestFanSettings::aCeilingIsTakenOnlyUnderItsUnitsFailsafeLimit_data() {
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("GPU, lowest") << "GPU"
+                                 << "50" << true;
+    QTest::newRow("GPU, too low") << "GPU"
+                                  << "49" << false;
+    QTest::newRow("GPU, under its limit") << "GPU"
+                                          << "84" << true;
+    QTest::newRow("GPU, at its limit") << "GPU"
+                                       << "85" << false;
+    QTest::newRow("CPU, under its limit") << "CPU"
+                                          << "94" << true;
+    QTest::newRow("CPU, at its limit") << "CPU"
+                                       << "95" << false;
+    QTest::newRow("not a number") << "GPU"
+                                  << "hot" << false;
+    QTest::newRow("with a unit") << "CPU"
+                                 << "70C" << false;
+}
+
+void TestFanSettings::aCeilingIsTakenOnlyUnderItsUnitsFailsafeLimit() {
+    QFETCH(QString, unit);
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    Kept kept;
+    kept.settings.setValue(unit + "/control", "ceiling");
+    kept.settings.setValue(unit + "/ceiling", text);
+    QStringList rejections;
+
+    const FanSetup setup = FanSettings(kept.settings).load(unit, rejections);
+
+    QCOMPARE(setup.control, FanSetup::Control::Ceiling);
+    QCOMPARE(setup.ceiling, taken ? text.toInt() : FanSetup::DEFAULT_CEILING);
+    QCOMPARE(rejections.size(), taken ? 0 : 1);
+    if (!taken) {
+        QVERIFY2(rejections.first().startsWith("Setting " + unit + "/ceiling rejected ("),
+                 qPrintable(rejections.first()));
+        QCOMPARE(kept.settings.value(unit + "/ceiling/rejected").toString(), text);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFanSettings)

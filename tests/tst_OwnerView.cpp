@@ -55,6 +55,7 @@ private slots:
     void theFailsafesLineLastsUntilTheUserChoosesAMode_data();
     void theFailsafesLineLastsUntilTheUserChoosesAMode();
     void theTraysToolTipSaysWhichNumberIsWhichAndTheBoostsTaken();
+    void aFanOnItsCeilingHasItAndItsBoostInThePanelsAndTheTraysToolTips();
     void turningTheFailsafeOffIsConfirmedOnceAndShownInTheTray();
     void theTrayMenuOffersTheModesAsTheSwitchShowsThem();
     void theWindowsMenuOpensFromTheKeyboard_data();
@@ -150,6 +151,35 @@ void TestOwnerView::theTraysToolTipSaysWhichNumberIsWhichAndTheBoostsTaken() {
     QVERIFY2(
         toolTipLines(app).value(1).startsWith(QString::fromUtf8("GPU not read · CPU 56 °C · ")),
         qPrintable(app.window->tray->toolTip()));
+}
+
+void TestOwnerView::aFanOnItsCeilingHasItAndItsBoostInThePanelsAndTheTraysToolTips() {
+    Settings kept;
+    kept.settings->setValue("GPU/control", "ceiling");
+    kept.settings->setValue("GPU/ceiling", 70);
+    // A little over the target under the ceiling: a boost between the least and the most.
+    Laptop laptop(69, 56);
+    std::chrono::milliseconds now{0};
+    App app(
+        laptop, [&now] { return now; }, kept.settings.get());
+    app.window->show();
+    QTest::mouseClick(app.modeButton("Custom"), Qt::LeftButton);
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        now += std::chrono::seconds(1);
+        app.window->updateOutput();
+    }
+
+    const QString log = app.log();
+    const qsizetype last = log.lastIndexOf("Set GPU fan speed to ");
+    QVERIFY(last >= 0);
+    const int chosen = log.mid(last).section(' ', 5, 5).chopped(1).toInt();
+    QVERIFY2(chosen > 0 && chosen < 120, qPrintable(log));
+    QCOMPARE(toolTipLines(app).value(1),
+             QString::fromUtf8("GPU 69 °C · CPU 56 °C · Custom (boost %1 / 60, GPU under 70 °C)")
+                 .arg(chosen));
+    QCOMPARE(app.slider(GPU)->toolTip(),
+             QString::fromUtf8("Boost %1 of 120, the least that holds 70 °C").arg(chosen));
+    QCOMPARE(app.slider(CPU)->toolTip(), "Boost 60 of 120");
 }
 
 void TestOwnerView::turningTheFailsafeOffIsConfirmedOnceAndShownInTheTray() {
