@@ -55,9 +55,36 @@ QPen HistorySeries::pen() const {
                 Qt::BevelJoin);
 }
 
-void HistorySeries::drawRun(QPainter& painter, const QPolygonF& run) {
-    if (run.size() == 1)
+void HistorySeries::drawRun(QPainter& painter, const QPolygonF& run, bool fromTheEnd,
+                            double drawnFrom) {
+    if (run.size() == 1) {
         painter.drawPoint(run.front());
-    else if (run.size() > 1)
-        painter.drawPolyline(thinnedToColumns(run));
+        return;
+    }
+    if (run.size() < 2)
+        return;
+    QPolygonF line = thinnedToColumns(run);
+    if (fromTheEnd) {
+        std::reverse(line.begin(), line.end());
+        painter.drawPolyline(line);
+        return;
+    }
+    const auto from =
+        std::lower_bound(line.begin(), line.end(), drawnFrom,
+                         [](const QPointF& point, double x) { return point.x() < x; });
+    const qsizetype first = std::max<qsizetype>(0, from - line.begin() - 1);
+    if (first == 0) {
+        painter.drawPolyline(line);
+        return;
+    }
+    // The dashes go on from where they are at that point, as they are measured along the line.
+    QPen pen = painter.pen();
+    double before = 0;
+    for (qsizetype index = 0; index < first; ++index)
+        before += QLineF(line[index], line[index + 1]).length();
+    const QPen kept = pen;
+    pen.setDashOffset(pen.dashOffset() + before / pen.widthF());
+    painter.setPen(pen);
+    painter.drawPolyline(line.constData() + first, static_cast<int>(line.size() - first));
+    painter.setPen(kept);
 }

@@ -7,6 +7,7 @@
 #include <QPolygonF>
 
 #include <array>
+#include <limits>
 
 class QPainter;
 
@@ -24,6 +25,9 @@ struct HistorySeries {
 
     QPen pen() const;
     // Draws a run of points that follow each other closely, with the painter's pen: a point
-    // alone as a dot, more as a line.
-    static void drawRun(QPainter& painter, const QPolygonF& run);
+    // alone as a dot, more as a line. A dashed line's dashes start at its first point, or with
+    // `fromTheEnd` at its last. Only the line from the last point before `drawnFrom` on is
+    // drawn, with the dashes it has in the whole.
+    static void drawRun(QPainter& painter, const QPolygonF& run, bool fromTheEnd = false,
+                        double drawnFrom = -std::numeric_limits<double>::infinity());
 };

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "History.h"
+#include "HistoryFrame.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QSize>
+
+#include <chrono>
+#include <limits>
+
+class QPainter;
+
+// The history plot's four lines, kept as drawn, so that a new sample costs the drawing of its own
+// piece: what a line's drawing reaches beside what changed is drawn anew, and looks as it would
+// have in one drawing of the whole, to the last bit. A dashed line is dashed in pieces of whole
+// minutes of the clock, each on its own, so that its dashes do not hang on what came before the
+// piece: those of the newest piece from its start, as it grows, those of the others from their
+// end, which is still there when their start has passed out of the hour.
+class HistorySeriesLayer {
+public:
+    explicit HistorySeriesLayer(const History& history) : _history(history) {}
+
+    const QImage& image() const { return _image; }
+    // Empty, of `pixels` device pixels, `pixelRatio` a pixel.
+    void clear(QSize pixels, double pixelRatio);
+    // Moves the lines `pixels` device pixels to the left, as the axis slid; what passes out of
+    // `area` goes.
+    void slide(int pixels, const QRectF& area);
+    // Draws the lines anew between `left` and `right`, against axes whose highest values are
+    // `topTemperature` and `topRpm`.
+    void drawBetween(const HistoryFrame& frame, double topTemperature, double topRpm, double left,
+                     double right);
+    // Where the drawing changes from once the samples after `newestDrawn` are added.
+    double changedFrom(const HistoryFrame& frame, std::chrono::milliseconds newestDrawn) const;
+    // Where the drawing changes up to once the lines start with the sample taken at `oldest`.
+    static double changedUpTo(const HistoryFrame& frame, std::chrono::milliseconds oldest);
+
+private:
+    // One reading of the samples from `first` up to `last` against an axis whose highest value
+    // is `top`, with the painter's pen; a dashed line's dashes from the end with `fromTheEnd`.
+    // Of each run only what lies from `drawnFrom` on is drawn (HistorySeries::drawRun).
+    void paintRuns(QPainter& painter, const HistoryFrame& frame,
+                   Reading History::Readings::*reading, double top, int first, int last,
+                   bool fromTheEnd = false,
+                   double drawnFrom = -std::numeric_limits<double>::infinity()) const;
+    // A dashed line in its pieces, those that reach the samples from `first` up to `last`.
+    void paintDashedPieces(QPainter& painter, const HistoryFrame& frame,
+                           Reading History::Readings::*reading, double top, int first,
+                           int last) const;
+
+    const History& _history;
+    QImage _image;
+};
