@@ -79,17 +79,24 @@ void HistoryPlot::historyChanged() {
         update(changed);
 }
 
+const HistoryPlot::Margins& HistoryPlot::margins() const {
+    if (!_margins) {
+        const QFontMetrics metrics = fontMetrics();
+        _margins = {metrics.horizontalAdvance("150") + 8.0,
+                    metrics.horizontalAdvance("10000") + 8.0, metrics.height() + 6.0,
+                    LABEL_ROWS * (metrics.height() + 2.0), metrics.height() + TICK_LENGTH + 4.0};
+    }
+    return *_margins;
+}
+
 QRectF HistoryPlot::labelBand() const {
-    const QFontMetrics metrics = fontMetrics();
-    const double left = metrics.horizontalAdvance("150") + 8;
-    const double right = metrics.horizontalAdvance("10000") + 8;
-    const double top = metrics.height() + 6;
-    return QRectF(left, top, width() - left - right, LABEL_ROWS * (metrics.height() + 2));
+    const Margins& around = margins();
+    return QRectF(around.left, around.top, width() - around.left - around.right, around.band);
 }
 
 QRectF HistoryPlot::plotArea() const {
     const QRectF band = labelBand();
-    const double bottom = fontMetrics().height() + TICK_LENGTH + 4;
+    const double bottom = margins().bottom;
     return QRectF(band.left(), band.bottom() + 2, band.width(),
                   height() - band.bottom() - 2 - bottom);
 }
@@ -194,8 +201,10 @@ HistoryPlot::Drawn HistoryPlot::drawnState(const HistoryFrame& frame,
 
 void HistoryPlot::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
-        event->type() == QEvent::StyleChange)
+        event->type() == QEvent::StyleChange) {
         _drawn.reset();
+        _margins.reset();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -208,8 +217,10 @@ void HistoryPlot::paintEvent(QPaintEvent* event) {
     painter.drawImage(QPointF(0, 0), _fixed);
     painter.drawImage(QPointF(0, 0), _moving);
     painter.drawImage(QPointF(0, 0), _series.image());
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintReadout(painter, frame());
+    if (_pointer) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintReadout(painter, frame());
+    }
 }
 
 QRegion HistoryPlot::bringLayersUpToDate() {
@@ -255,13 +266,16 @@ QRegion HistoryPlot::bringLayersUpToDate() {
     if (slid > 0 || now.oldestAt != drawn.oldestAt) {
         // The lines now start with another sample, at the left of the area.
         const double right = HistorySeriesLayer::changedUpTo(shown, *now.oldestAt);
-        _series.drawBetween(shown, now.scales.temperature, now.scales.rpm, area.left(), right);
-        changed += QRectF(area.left(), 0, right - area.left(), height()).toAlignedRect();
+        changed +=
+            _series.drawBetween(shown, now.scales.temperature, now.scales.rpm, area.left(), right)
+                .toAlignedRect();
     }
     if (newFrom < _history.size()) {
         const double left = _series.changedFrom(shown, *drawn.newestAt);
-        _series.drawBetween(shown, now.scales.temperature, now.scales.rpm, left, width());
-        changed += QRectF(left, 0, width() - left, height()).toAlignedRect();
+        changed += _series
+                       .drawBetween(shown, now.scales.temperature, now.scales.rpm, left,
+                                    _series.changedUpTo(shown))
+                       .toAlignedRect();
     }
     drawn = now;
     return changed;
@@ -270,11 +284,13 @@ QRegion HistoryPlot::bringLayersUpToDate() {
 void HistoryPlot::drawAllLayers(const HistoryFrame& frame) {
     const double ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    for (QImage* layer : {&_fixed, &_moving}) {
-        if (layer->size() != pixels)
-            *layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        layer->setDevicePixelRatio(ratio);
-    }
+    // The fixed layer is opaque, and so copied rather than blended.
+    if (_fixed.size() != pixels)
+        _fixed = QImage(pixels, QImage::Format_RGB32);
+    if (_moving.size() != pixels)
+        _moving = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    _fixed.setDevicePixelRatio(ratio);
+    _moving.setDevicePixelRatio(ratio);
     const Drawn drawn =
         drawnState(frame, highestOfSamples(_history.firstSampleFrom(frame.shownFrom())));
     drawFixedLayer(drawn.scales);

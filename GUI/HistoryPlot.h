@@ -94,6 +94,16 @@ private:
         std::optional<std::chrono::milliseconds> newestAt;
     };
 
+    // Of the plot area and the band of labels within the widget, from the font.
+    struct Margins {
+        double left;
+        double right;
+        double top;
+        double band;
+        double bottom;
+    };
+
+    const Margins& margins() const;
     HistoryFrame frame() const;
     // The first event at or after `at`; eventCount() where there is none.
     int firstEventFrom(std::chrono::milliseconds at) const;
@@ -124,4 +134,6 @@ private:
     QImage _moving;
     HistorySeriesLayer _series;
     std::optional<Drawn> _drawn;
+    // Worked out once a font, as a sample's drawing asks for them several times.
+    mutable std::optional<Margins> _margins;
 };

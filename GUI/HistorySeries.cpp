@@ -56,7 +56,7 @@ QPen HistorySeries::pen() const {
 }
 
 void HistorySeries::drawRun(QPainter& painter, const QPolygonF& run, bool fromTheEnd,
-                            double drawnFrom) {
+                            double drawnFrom, double drawnTo) {
     if (run.size() == 1) {
         painter.drawPoint(run.front());
         return;
@@ -64,27 +64,31 @@ void HistorySeries::drawRun(QPainter& painter, const QPolygonF& run, bool fromTh
     if (run.size() < 2)
         return;
     QPolygonF line = thinnedToColumns(run);
-    if (fromTheEnd) {
+    if (fromTheEnd)
         std::reverse(line.begin(), line.end());
-        painter.drawPolyline(line);
+    // From the last point before the part drawn up to the first after it, in the line's order.
+    const auto outside = [&](const QPointF& point) {
+        return fromTheEnd ? point.x() > drawnTo : point.x() < drawnFrom;
+    };
+    const auto beyond = [&](const QPointF& point) {
+        return fromTheEnd ? point.x() < drawnFrom : point.x() > drawnTo;
+    };
+    const auto inside = std::find_if_not(line.cbegin(), line.cend(), outside);
+    const auto first = inside == line.cbegin() ? inside : inside - 1;
+    const auto after = std::find_if(inside, line.cend(), beyond);
+    const auto end = after == line.cend() ? after : after + 1;
+    if (end - first < 2)
         return;
-    }
-    const auto from =
-        std::lower_bound(line.begin(), line.end(), drawnFrom,
-                         [](const QPointF& point, double x) { return point.x() < x; });
-    const qsizetype first = std::max<qsizetype>(0, from - line.begin() - 1);
-    if (first == 0) {
-        painter.drawPolyline(line);
-        return;
-    }
     // The dashes go on from where they are at that point, as they are measured along the line.
-    QPen pen = painter.pen();
     double before = 0;
-    for (qsizetype index = 0; index < first; ++index)
-        before += QLineF(line[index], line[index + 1]).length();
-    const QPen kept = pen;
-    pen.setDashOffset(pen.dashOffset() + before / pen.widthF());
-    painter.setPen(pen);
-    painter.drawPolyline(line.constData() + first, static_cast<int>(line.size() - first));
+    for (auto point = line.cbegin(); point != first; ++point)
+        before += QLineF(*point, *(point + 1)).length();
+    const QPen kept = painter.pen();
+    if (before > 0) {
+        QPen pen = kept;
+        pen.setDashOffset(pen.dashOffset() + before / pen.widthF());
+        painter.setPen(pen);
+    }
+    painter.drawPolyline(&*first, static_cast<int>(end - first));
     painter.setPen(kept);
 }

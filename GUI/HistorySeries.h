@@ -26,8 +26,9 @@ struct HistorySeries {
     QPen pen() const;
     // Draws a run of points that follow each other closely, with the painter's pen: a point
     // alone as a dot, more as a line. A dashed line's dashes start at its first point, or with
-    // `fromTheEnd` at its last. Only the line from the last point before `drawnFrom` on is
-    // drawn, with the dashes it has in the whole.
+    // `fromTheEnd` at its last. Only the part of the line between `drawnFrom` and `drawnTo`, from
+    // the point before it to the point after it, is drawn, with the dashes it has in the whole.
     static void drawRun(QPainter& painter, const QPolygonF& run, bool fromTheEnd = false,
-                        double drawnFrom = -std::numeric_limits<double>::infinity());
+                        double drawnFrom = -std::numeric_limits<double>::infinity(),
+                        double drawnTo = std::numeric_limits<double>::infinity());
 };

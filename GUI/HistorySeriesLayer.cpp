@@ -63,20 +63,27 @@ double HistorySeriesLayer::changedFrom(const HistoryFrame& frame, milliseconds n
     return std::floor(frame.xOf(_history.sample(first).at)) - LINE_REACH;
 }
 
+double HistorySeriesLayer::changedUpTo(const HistoryFrame& frame) const {
+    return frame.xOf(_history.newest().at) + LINE_REACH;
+}
+
 double HistorySeriesLayer::changedUpTo(const HistoryFrame& frame, milliseconds oldest) {
     return frame.xOf(oldest) + LINE_REACH;
 }
 
-void HistorySeriesLayer::drawBetween(const HistoryFrame& frame, double topTemperature,
-                                     double topRpm, double from, double to) {
+QRectF HistorySeriesLayer::drawBetween(const HistoryFrame& frame, double topTemperature,
+                                       double topRpm, double from, double to) {
     // On whole device pixels, within the area's width: the lines are drawn in the area only.
     const double ratio = _image.devicePixelRatio();
     const double left =
         std::max(std::floor(from * ratio), std::ceil(frame.area().left() * ratio)) / ratio;
     const double right = std::min(std::ceil(to * ratio), double(_image.width())) / ratio;
     if (right <= left || _history.isEmpty())
-        return;
-    const QRectF clip(left, 0, right - left, _image.height() / ratio);
+        return {};
+    const QRectF& area = frame.area();
+    const double top = std::floor((area.top() - LINE_REACH) * ratio) / ratio;
+    const double bottom = std::ceil((area.bottom() + LINE_REACH) * ratio) / ratio;
+    const QRectF clip(left, top, right - left, bottom - top);
     QPainter painter(&_image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(clip);
@@ -93,6 +100,8 @@ void HistorySeriesLayer::drawBetween(const HistoryFrame& frame, double topTemper
     };
     while (first > shownFirst && columnOf(first - 1) == columnOf(first))
         --first;
+    const double drawnFrom = left - LINE_REACH;
+    const double drawnTo = right + LINE_REACH;
     const int last =
         std::min(_history.size(), _history.firstSampleFrom(frame.timeAt(right + LINE_REACH)) + 1);
     for (const HistorySeries& series : HistorySeries::ALL) {
@@ -100,15 +109,17 @@ void HistorySeriesLayer::drawBetween(const HistoryFrame& frame, double topTemper
         painter.setPen(pen);
         const double top = series.onRpmAxis ? topRpm : topTemperature;
         if (pen.style() == Qt::SolidLine)
-            paintRuns(painter, frame, series.reading, top, first, last);
+            paintRuns(painter, frame, series.reading, top, first, last, false, drawnFrom, drawnTo);
         else
-            paintDashedPieces(painter, frame, series.reading, top, first, last);
+            paintDashedPieces(painter, frame, series.reading, top, first, last, drawnFrom, drawnTo);
     }
+    return clip;
 }
 
 void HistorySeriesLayer::paintRuns(QPainter& painter, const HistoryFrame& frame,
                                    Reading History::Readings::*reading, double top, int first,
-                                   int last, bool fromTheEnd, double drawnFrom) const {
+                                   int last, bool fromTheEnd, double drawnFrom,
+                                   double drawnTo) const {
     QPolygonF run;
     std::optional<milliseconds> previousAt;
     for (int index = first; index < last; ++index) {
@@ -117,18 +128,19 @@ void HistorySeriesLayer::paintRuns(QPainter& painter, const HistoryFrame& frame,
         const bool followsClosely = previousAt && sample.at - *previousAt <= LONGEST_STEP;
         previousAt = sample.at;
         if (!value || !followsClosely) {
-            HistorySeries::drawRun(painter, run, fromTheEnd, drawnFrom);
+            HistorySeries::drawRun(painter, run, fromTheEnd, drawnFrom, drawnTo);
             run.clear();
         }
         if (value)
             run << QPointF(frame.xOf(sample.at), frame.yOf(*value, top));
     }
-    HistorySeries::drawRun(painter, run, fromTheEnd, drawnFrom);
+    HistorySeries::drawRun(painter, run, fromTheEnd, drawnFrom, drawnTo);
 }
 
 void HistorySeriesLayer::paintDashedPieces(QPainter& painter, const HistoryFrame& frame,
                                            Reading History::Readings::*reading, double top,
-                                           int first, int last) const {
+                                           int first, int last, double drawnFrom,
+                                           double drawnTo) const {
     const int shownFirst = _history.firstSampleFrom(frame.shownFrom());
     const std::int64_t newestPiece = pieceOf(_history.newest().at);
     std::int64_t piece = pieceOf(_history.sample(first).at);
@@ -140,12 +152,8 @@ void HistorySeriesLayer::paintDashedPieces(QPainter& painter, const HistoryFrame
         // With the next piece's first sample, which the two share.
         const int end =
             piece == newestPiece ? _history.size() : std::min(_history.size(), next + 1);
-        // The newest piece only from the samples asked for on; the others whole, once done.
-        if (piece == newestPiece)
-            paintRuns(painter, frame, reading, top, start, end, false,
-                      frame.xOf(_history.sample(std::max(start, first)).at));
-        else
-            paintRuns(painter, frame, reading, top, start, end, true);
+        paintRuns(painter, frame, reading, top, start, end, piece != newestPiece, drawnFrom,
+                  drawnTo);
         start = next;
     }
 }

@@ -8,7 +8,6 @@
 #include <QSize>
 
 #include <chrono>
-#include <limits>
 
 class QPainter;
 
@@ -29,26 +28,28 @@ public:
     // `area` goes.
     void slide(int pixels, const QRectF& area);
     // Draws the lines anew between `left` and `right`, against axes whose highest values are
-    // `topTemperature` and `topRpm`.
-    void drawBetween(const HistoryFrame& frame, double topTemperature, double topRpm, double left,
-                     double right);
+    // `topTemperature` and `topRpm`: where it drew.
+    QRectF drawBetween(const HistoryFrame& frame, double topTemperature, double topRpm, double left,
+                       double right);
     // Where the drawing changes from once the samples after `newestDrawn` are added.
     double changedFrom(const HistoryFrame& frame, std::chrono::milliseconds newestDrawn) const;
+    // Where the drawing changes up to once the samples are added.
+    double changedUpTo(const HistoryFrame& frame) const;
     // Where the drawing changes up to once the lines start with the sample taken at `oldest`.
     static double changedUpTo(const HistoryFrame& frame, std::chrono::milliseconds oldest);
 
 private:
     // One reading of the samples from `first` up to `last` against an axis whose highest value
     // is `top`, with the painter's pen; a dashed line's dashes from the end with `fromTheEnd`.
-    // Of each run only what lies from `drawnFrom` on is drawn (HistorySeries::drawRun).
+    // Of each run only what lies between `drawnFrom` and `drawnTo` is drawn
+    // (HistorySeries::drawRun).
     void paintRuns(QPainter& painter, const HistoryFrame& frame,
                    Reading History::Readings::*reading, double top, int first, int last,
-                   bool fromTheEnd = false,
-                   double drawnFrom = -std::numeric_limits<double>::infinity()) const;
+                   bool fromTheEnd, double drawnFrom, double drawnTo) const;
     // A dashed line in its pieces, those that reach the samples from `first` up to `last`.
     void paintDashedPieces(QPainter& painter, const HistoryFrame& frame,
-                           Reading History::Readings::*reading, double top, int first,
-                           int last) const;
+                           Reading History::Readings::*reading, double top, int first, int last,
+                           double drawnFrom, double drawnTo) const;
 
     const History& _history;
     QImage _image;
