@@ -17,22 +17,24 @@ HistoryFrame HistoryFrame::of(const History& history, const QRectF& area, double
         area.width() * pixelRatio / static_cast<double>(covering.span().count());
     const auto startPixel = static_cast<std::int64_t>(
         std::ceil(static_cast<double>(covering.start().count()) * pixelsPerMs));
-    // The first whole millisecond at or after that pixel, which is the oldest time shown.
-    const auto onOrAfterStart = [&](std::int64_t at) {
-        return static_cast<double>(at) * pixelsPerMs - static_cast<double>(startPixel) >= 0;
+    // The first whole millisecond at or after a pixel.
+    const auto firstAtOrAfter = [pixelsPerMs](std::int64_t pixel) {
+        const auto onOrAfter = [&](std::int64_t at) {
+            return static_cast<double>(at) * pixelsPerMs - static_cast<double>(pixel) >= 0;
+        };
+        auto at = static_cast<std::int64_t>(std::ceil(static_cast<double>(pixel) / pixelsPerMs));
+        while (onOrAfter(at - 1))
+            --at;
+        while (!onOrAfter(at))
+            ++at;
+        return milliseconds{at};
     };
-    auto first =
-        static_cast<std::int64_t>(std::ceil(static_cast<double>(startPixel) / pixelsPerMs));
-    while (onOrAfterStart(first - 1))
-        --first;
-    while (!onOrAfterStart(first))
-        ++first;
-    HistoryFrame frame(
-        area, HistoryTimeAxis::covering(milliseconds{first}, milliseconds{first} + covering.span()),
-        pixelRatio);
+    const milliseconds first = firstAtOrAfter(startPixel);
+    HistoryFrame frame(area, HistoryTimeAxis::covering(first, first + covering.span()), pixelRatio);
     frame._slides = true;
     frame._pixelsPerMs = pixelsPerMs;
     frame._startPixel = startPixel;
+    frame._shownFrom = firstAtOrAfter(startPixel + 1);
     return frame;
 }
 
