@@ -1,6 +1,7 @@
 #include "HistoryPlot.h"
 
 #include "AppColors.h"
+#include "HistoryLegend.h"
 #include "HistorySeries.h"
 #include "HistorySeriesLayer.h"
 
@@ -19,27 +20,16 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr int GRID_STEPS = 5;
 constexpr int TICK_LENGTH = 4;
 // How far from the pointer, in pixels, a sample or an event is still shown by the readout.
 constexpr double SAMPLE_REACH = 8;
 constexpr double EVENT_REACH = 4;
-constexpr int LABEL_GAP = 3;
-constexpr int LEGEND_LINE = 18;
 // How opaque the tag under an event's label is, of 255.
 constexpr int TAG_ALPHA = 48;
 const QString MISSING_MARK = "--";
 const QString TIME_FORMAT = "HH:mm";
 QColor colorOf(History::EventKind kind) {
     return kind == History::EventKind::Failsafe ? Colors::RED.color() : Colors::YELLOW.color();
-}
-
-// The top of an axis of GRID_STEPS steps that holds `highest`: each step at least `leastStep`,
-// and a multiple of `roundTo`, so that the labels stay round.
-double axisTop(std::int64_t highest, std::int64_t leastStep, std::int64_t roundTo) {
-    const std::int64_t perStep = GRID_STEPS * roundTo;
-    const std::int64_t step = std::max(leastStep, (highest + perStep - 1) / perStep * roundTo);
-    return static_cast<double>(step * GRID_STEPS);
 }
 
 QString localTime(milliseconds at, const QString& format) {
@@ -164,22 +154,6 @@ void HistoryPlot::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
-HistoryPlot::Highest HistoryPlot::highestOfSamples(int from) const {
-    Highest highest;
-    for (int index = from; index < _history.size(); ++index) {
-        const History::Readings& readings = _history.sample(index).readings;
-        highest.temperature = std::max(
-            {highest.temperature, readings.gpuTemp.value_or(0), readings.cpuTemp.value_or(0)});
-        highest.rpm =
-            std::max({highest.rpm, readings.gpuRpm.value_or(0), readings.cpuRpm.value_or(0)});
-    }
-    return highest;
-}
-
-HistoryPlot::Scales HistoryPlot::scalesOf(const Highest& highest) {
-    return {axisTop(highest.temperature, 20, 10), axisTop(highest.rpm, 1000, 500)};
-}
-
 HistoryPlot::ShownEvents HistoryPlot::shownEvents(const HistoryFrame& frame) const {
     const int first = firstEventFrom(frame.shownFrom());
     const int count = _history.eventCount() - first;
@@ -189,8 +163,8 @@ HistoryPlot::ShownEvents HistoryPlot::shownEvents(const HistoryFrame& frame) con
 }
 
 HistoryPlot::Drawn HistoryPlot::drawnState(const HistoryFrame& frame,
-                                           const Highest& highest) const {
-    Drawn drawn{frame, highest, scalesOf(highest), shownEvents(frame), {}, {}};
+                                           const HistoryScales& scales) const {
+    Drawn drawn{frame, scales, shownEvents(frame), {}, {}};
     const int first = _history.firstSampleFrom(frame.shownFrom());
     if (first < _history.size()) {
         drawn.oldestAt = _history.sample(first).at;
@@ -241,16 +215,11 @@ QRegion HistoryPlot::bringLayersUpToDate() {
     // Between two slides of the axis samples are only added; a slide may take some away.
     const int newFrom = drawn.newestAt ? _history.firstSampleFrom(*drawn.newestAt + milliseconds(1))
                                        : _history.size();
-    Highest highest = drawn.highest;
-    if (sameAxis) {
-        const Highest added = highestOfSamples(newFrom);
-        highest = {std::max(highest.temperature, added.temperature),
-                   std::max(highest.rpm, added.rpm)};
-    } else {
-        highest = highestOfSamples(_history.firstSampleFrom(shown.shownFrom()));
-    }
-    const Drawn now = drawnState(shown, highest);
-    if (!(now.scales == drawn.scales) || !drawn.newestAt || !now.newestAt) {
+    const HistoryScales scales =
+        sameAxis ? drawn.scales.with(_history, newFrom)
+                 : HistoryScales::ofSamples(_history, _history.firstSampleFrom(shown.shownFrom()));
+    const Drawn now = drawnState(shown, scales);
+    if (!now.scales.sameTopsAs(drawn.scales) || !drawn.newestAt || !now.newestAt) {
         drawAllLayers(shown);
         return rect();
     }
@@ -266,14 +235,15 @@ QRegion HistoryPlot::bringLayersUpToDate() {
     if (slid > 0 || now.oldestAt != drawn.oldestAt) {
         // The lines now start with another sample, at the left of the area.
         const double right = HistorySeriesLayer::changedUpTo(shown, *now.oldestAt);
-        changed +=
-            _series.drawBetween(shown, now.scales.temperature, now.scales.rpm, area.left(), right)
-                .toAlignedRect();
+        changed += _series
+                       .drawBetween(shown, now.scales.temperatureTop(), now.scales.rpmTop(),
+                                    area.left(), right)
+                       .toAlignedRect();
     }
     if (newFrom < _history.size()) {
         const double left = _series.changedFrom(shown, *drawn.newestAt);
         changed += _series
-                       .drawBetween(shown, now.scales.temperature, now.scales.rpm, left,
+                       .drawBetween(shown, now.scales.temperatureTop(), now.scales.rpmTop(), left,
                                     _series.changedUpTo(shown))
                        .toAlignedRect();
     }
@@ -291,23 +261,24 @@ void HistoryPlot::drawAllLayers(const HistoryFrame& frame) {
         _moving = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     _fixed.setDevicePixelRatio(ratio);
     _moving.setDevicePixelRatio(ratio);
-    const Drawn drawn =
-        drawnState(frame, highestOfSamples(_history.firstSampleFrom(frame.shownFrom())));
+    const Drawn drawn = drawnState(
+        frame, HistoryScales::ofSamples(_history, _history.firstSampleFrom(frame.shownFrom())));
     drawFixedLayer(drawn.scales);
     drawMovingLayer(frame);
     _series.clear(pixels, ratio);
-    _series.drawBetween(frame, drawn.scales.temperature, drawn.scales.rpm, 0, width());
+    _series.drawBetween(frame, drawn.scales.temperatureTop(), drawn.scales.rpmTop(), 0, width());
     _drawn = drawn;
 }
 
-void HistoryPlot::drawFixedLayer(const Scales& scales) {
+void HistoryPlot::drawFixedLayer(const HistoryScales& scales) {
     _fixed.fill(palette().color(backgroundRole()));
     QPainter painter(&_fixed);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font());
     const HistoryFrame shown = frame();
     paintGrid(painter, shown, scales);
-    paintLegend(painter, shown);
+    HistoryLegend::paint(painter, fontMetrics(), shown.area(),
+                         palette().color(QPalette::WindowText));
 }
 
 void HistoryPlot::drawMovingLayer(const HistoryFrame& frame) {
@@ -325,21 +296,22 @@ void HistoryPlot::drawMovingLayer(const HistoryFrame& frame) {
 }
 
 void HistoryPlot::paintGrid(QPainter& painter, const HistoryFrame& frame,
-                            const Scales& scales) const {
+                            const HistoryScales& scales) const {
     const QRectF& area = frame.area();
     const QFontMetrics metrics = fontMetrics();
-    for (int step = 0; step <= GRID_STEPS; ++step) {
-        const double y = area.bottom() - area.height() * step / GRID_STEPS;
+    for (int step = 0; step <= HistoryScales::GRID_STEPS; ++step) {
+        const double y = area.bottom() - area.height() * step / HistoryScales::GRID_STEPS;
         painter.setPen(QPen(Colors::GREY.color(), 1, Qt::DotLine));
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         painter.setPen(palette().color(QPalette::WindowText));
         const double baseline = y + metrics.ascent() / 2.0 - 1;
-        const QString temperature = QString::number(scales.temperature * step / GRID_STEPS);
+        const QString temperature =
+            QString::number(scales.temperatureTop() * step / HistoryScales::GRID_STEPS);
         painter.drawText(
             QPointF(area.left() - metrics.horizontalAdvance(temperature) - 4, baseline),
             temperature);
         painter.drawText(QPointF(area.right() + 4, baseline),
-                         QString::number(scales.rpm * step / GRID_STEPS));
+                         QString::number(scales.rpmTop() * step / HistoryScales::GRID_STEPS));
     }
 }
 
@@ -403,37 +375,6 @@ void HistoryPlot::paintEvents(QPainter& painter, const HistoryFrame& frame) cons
         painter.drawText(label.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          label.text);
     }
-}
-
-void HistoryPlot::paintLegend(QPainter& painter, const HistoryFrame& frame) const {
-    // The temperatures' entries from the left axis and the fan speeds' up to the right one, each
-    // axis headed by its unit: a line is named by the axis it is read against.
-    const QFontMetrics metrics = fontMetrics();
-    const double middle = metrics.height() / 2.0 + 2;
-    const double baseline = middle + metrics.ascent() / 2.0 - 1;
-    const auto entryWidth = [&](const HistorySeries& series) {
-        return LEGEND_LINE + LABEL_GAP + metrics.horizontalAdvance(QString::fromUtf8(series.name));
-    };
-    double rpmEntriesWidth = 0;
-    for (const HistorySeries& series : HistorySeries::ALL)
-        rpmEntriesWidth += series.onRpmAxis ? entryWidth(series) + 3 * LABEL_GAP : 0;
-    double temperatureX = frame.area().left();
-    double rpmX = frame.area().right() - rpmEntriesWidth + 3 * LABEL_GAP;
-    for (const HistorySeries& series : HistorySeries::ALL) {
-        double& x = series.onRpmAxis ? rpmX : temperatureX;
-        painter.setPen(series.pen());
-        painter.drawLine(QPointF(x, middle), QPointF(x + LEGEND_LINE, middle));
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QPointF(x + LEGEND_LINE + LABEL_GAP, baseline),
-                         QString::fromUtf8(series.name));
-        x += entryWidth(series) + 3 * LABEL_GAP;
-    }
-    const QString celsius = QString::fromUtf8("°C");
-    const double unitsBaseline = frame.area().top() - metrics.descent() - 4;
-    painter.drawText(
-        QPointF(frame.area().left() - metrics.horizontalAdvance(celsius) - 4, unitsBaseline),
-        celsius);
-    painter.drawText(QPointF(frame.area().right() + 4, unitsBaseline), "RPM");
 }
 
 void HistoryPlot::paintReadout(QPainter& painter, const HistoryFrame& frame) const {

@@ -3,6 +3,7 @@
 #include "EventLabels.h"
 #include "History.h"
 #include "HistoryFrame.h"
+#include "HistoryScales.h"
 #include "HistorySeriesLayer.h"
 
 #include <QImage>
@@ -65,17 +66,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // The highest value each axis shows.
-    struct Scales {
-        double temperature;
-        double rpm;
-        bool operator==(const Scales&) const = default;
-    };
-    // The highest readings of the samples shown, from which the scales are.
-    struct Highest {
-        std::int64_t temperature = 0;
-        std::int64_t rpm = 0;
-    };
     // Which events are shown.
     struct ShownEvents {
         int count = 0;
@@ -86,8 +76,7 @@ private:
     // What the kept layers show.
     struct Drawn {
         HistoryFrame frame;
-        Highest highest;
-        Scales scales;
+        HistoryScales scales;
         ShownEvents events;
         // Of the samples shown, when the oldest and the newest were taken; none without samples.
         std::optional<std::chrono::milliseconds> oldestAt;
@@ -109,21 +98,18 @@ private:
     int firstEventFrom(std::chrono::milliseconds at) const;
     EventLabels labelsOfEvents(const HistoryFrame& frame) const;
     std::optional<int> sampleNear(const HistoryFrame& frame, int x) const;
-    Highest highestOfSamples(int from) const;
-    static Scales scalesOf(const Highest& highest);
     ShownEvents shownEvents(const HistoryFrame& frame) const;
 
     // Brings the layers up to the history: what changed on the plot.
     QRegion bringLayersUpToDate();
     void drawAllLayers(const HistoryFrame& frame);
-    void drawFixedLayer(const Scales& scales);
+    void drawFixedLayer(const HistoryScales& scales);
     void drawMovingLayer(const HistoryFrame& frame);
-    Drawn drawnState(const HistoryFrame& frame, const Highest& highest) const;
+    Drawn drawnState(const HistoryFrame& frame, const HistoryScales& scales) const;
 
-    void paintGrid(QPainter& painter, const HistoryFrame& frame, const Scales& scales) const;
+    void paintGrid(QPainter& painter, const HistoryFrame& frame, const HistoryScales& scales) const;
     void paintTimeAxis(QPainter& painter, const HistoryFrame& frame) const;
     void paintEvents(QPainter& painter, const HistoryFrame& frame) const;
-    void paintLegend(QPainter& painter, const HistoryFrame& frame) const;
     void paintReadout(QPainter& painter, const HistoryFrame& frame) const;
 
     const History& _history;
