@@ -212,12 +212,15 @@ QRegion HistoryPlot::bringLayersUpToDate() {
         drawAllLayers(shown);
         return rect();
     }
-    // Between two slides of the axis samples are only added; a slide may take some away.
+    // Samples are added, and the oldest shown may have gone: by a slide of the axis, or as the
+    // history let go of it.
     const int newFrom = drawn.newestAt ? _history.firstSampleFrom(*drawn.newestAt + milliseconds(1))
                                        : _history.size();
-    const HistoryScales scales =
-        sameAxis ? drawn.scales.with(_history, newFrom)
-                 : HistoryScales::ofSamples(_history, _history.firstSampleFrom(shown.shownFrom()));
+    const int shownFirst = _history.firstSampleFrom(shown.shownFrom());
+    const bool noneGone = sameAxis && shownFirst < _history.size() &&
+                          drawn.oldestAt == _history.sample(shownFirst).at;
+    const HistoryScales scales = noneGone ? drawn.scales.with(_history, newFrom)
+                                          : HistoryScales::ofSamples(_history, shownFirst);
     const Drawn now = drawnState(shown, scales);
     if (!now.scales.sameTopsAs(drawn.scales) || !drawn.newestAt || !now.newestAt) {
         drawAllLayers(shown);

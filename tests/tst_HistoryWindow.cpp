@@ -373,7 +373,7 @@ void TestHistoryWindow::drawnSampleBySampleAsDrawnAfresh_data() {
     QTest::addColumn<int>("missing"); // from this second on, for a minute, the GPU is not read
     QTest::addColumn<int>("asleep");  // from this second on, for a minute, nothing is recorded
     QTest::addColumn<int>("marked");  // an event at this second
-    QTest::addColumn<int>("hot");     // from this second on the GPU is past 100 °C
+    QTest::addColumn<int>("hot");     // from this second on, for a minute, the GPU is past 100 °C
 
     // Across the 5-minute pieces of the dashed lines too: START is 3 min 53 s before one.
     QTest::newRow("the first minutes") << 0 << 290 << 60 << -1 << 120 << -1;
@@ -383,6 +383,7 @@ void TestHistoryWindow::drawnSampleBySampleAsDrawnAfresh_data() {
     QTest::newRow("in the sliding hour, not read") << 5000 << 240 << 5100 << -1 << -1 << -1;
     QTest::newRow("a change of scale") << 100 << 100 << -1 << -1 << -1 << 150;
     QTest::newRow("a change of scale in the sliding hour") << 4000 << 120 << -1 << -1 << -1 << 4050;
+    QTest::newRow("a scale that falls as the hour slides") << 3600 << 150 << -1 << -1 << -1 << 30;
 }
 
 void TestHistoryWindow::drawnSampleBySampleAsDrawnAfresh() {
@@ -402,7 +403,7 @@ void TestHistoryWindow::drawnSampleBySampleAsDrawnAfresh() {
         History::Readings readings = wavyReadings(second);
         if (inMinuteFrom(second, missing))
             readings.gpuTemp = std::nullopt;
-        if (hot >= 0 && second >= hot)
+        if (inMinuteFrom(second, hot))
             readings.gpuTemp = 120;
         history.record(START + seconds(second), readings);
         if (second == marked)
