@@ -18,7 +18,7 @@ namespace {
 constexpr milliseconds LONGEST_STEP{3000};
 // How far, in pixels, the drawing of a line reaches beside its points: half its width, its cap,
 // and a pixel of smoothing. A line is drawn anew this far beside what changed.
-constexpr double LINE_REACH = 4;
+constexpr double LINE_REACH = 3;
 // The pieces a dashed line is dashed in.
 constexpr milliseconds DASHED_PIECE = std::chrono::minutes(5);
 
