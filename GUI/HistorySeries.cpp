@@ -55,8 +55,16 @@ QPen HistorySeries::pen() const {
                 Qt::BevelJoin);
 }
 
+double HistorySeries::lengthOf(const QPolygonF& run, double lengthBefore) {
+    const QPolygonF line = thinnedToColumns(run);
+    double length = lengthBefore;
+    for (qsizetype index = 0; index + 1 < line.size(); ++index)
+        length += QLineF(line[index], line[index + 1]).length();
+    return length;
+}
+
 void HistorySeries::drawRun(QPainter& painter, const QPolygonF& run, bool fromTheEnd,
-                            double drawnFrom, double drawnTo) {
+                            double drawnFrom, double drawnTo, double lengthBefore) {
     if (run.size() == 1) {
         painter.drawPoint(run.front());
         return;
@@ -80,7 +88,7 @@ void HistorySeries::drawRun(QPainter& painter, const QPolygonF& run, bool fromTh
     if (end - first < 2)
         return;
     // The dashes go on from where they are at that point, as they are measured along the line.
-    double before = 0;
+    double before = lengthBefore;
     for (auto point = line.cbegin(); point != first; ++point)
         before += QLineF(*point, *(point + 1)).length();
     const QPen kept = painter.pen();

@@ -34,6 +34,7 @@ milliseconds startOfPiece(std::int64_t piece) {
 } // namespace
 
 void HistorySeriesLayer::clear(QSize pixels, double pixelRatio) {
+    _marks = {};
     if (_image.size() != pixels)
         _image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     _image.setDevicePixelRatio(pixelRatio);
@@ -118,9 +119,10 @@ QRectF HistorySeriesLayer::drawBetween(const HistoryFrame& frame, double topTemp
 
 void HistorySeriesLayer::paintRuns(QPainter& painter, const HistoryFrame& frame,
                                    Reading History::Readings::*reading, double top, int first,
-                                   int last, bool fromTheEnd, double drawnFrom,
-                                   double drawnTo) const {
+                                   int last, bool fromTheEnd, double drawnFrom, double drawnTo,
+                                   double lengthBefore) const {
     QPolygonF run;
+    run.reserve(last - first);
     std::optional<milliseconds> previousAt;
     for (int index = first; index < last; ++index) {
         const History::Sample& sample = _history.sample(index);
@@ -128,19 +130,21 @@ void HistorySeriesLayer::paintRuns(QPainter& painter, const HistoryFrame& frame,
         const bool followsClosely = previousAt && sample.at - *previousAt <= LONGEST_STEP;
         previousAt = sample.at;
         if (!value || !followsClosely) {
-            HistorySeries::drawRun(painter, run, fromTheEnd, drawnFrom, drawnTo);
+            HistorySeries::drawRun(painter, run, fromTheEnd, drawnFrom, drawnTo, lengthBefore);
             run.clear();
+            // Only the run at `first` goes on from before it.
+            if (index > first)
+                lengthBefore = 0;
         }
         if (value)
             run << QPointF(frame.xOf(sample.at), frame.yOf(*value, top));
     }
-    HistorySeries::drawRun(painter, run, fromTheEnd, drawnFrom, drawnTo);
+    HistorySeries::drawRun(painter, run, fromTheEnd, drawnFrom, drawnTo, lengthBefore);
 }
 
 void HistorySeriesLayer::paintDashedPieces(QPainter& painter, const HistoryFrame& frame,
                                            Reading History::Readings::*reading, double top,
-                                           int first, int last, double drawnFrom,
-                                           double drawnTo) const {
+                                           int first, int last, double drawnFrom, double drawnTo) {
     const int shownFirst = _history.firstSampleFrom(frame.shownFrom());
     const std::int64_t newestPiece = pieceOf(_history.newest().at);
     std::int64_t piece = pieceOf(_history.sample(first).at);
@@ -152,8 +156,44 @@ void HistorySeriesLayer::paintDashedPieces(QPainter& painter, const HistoryFrame
         // With the next piece's first sample, which the two share.
         const int end =
             piece == newestPiece ? _history.size() : std::min(_history.size(), next + 1);
-        paintRuns(painter, frame, reading, top, start, end, piece != newestPiece, drawnFrom,
-                  drawnTo);
+        if (piece == newestPiece)
+            paintNewestPiece(painter, frame, reading, top, start, first, drawnFrom, drawnTo);
+        else
+            paintRuns(painter, frame, reading, top, start, end, true, drawnFrom, drawnTo);
         start = next;
     }
+}
+
+void HistorySeriesLayer::paintNewestPiece(QPainter& painter, const HistoryFrame& frame,
+                                          Reading History::Readings::*reading, double top,
+                                          int start, int needed, double drawnFrom, double drawnTo) {
+    DashMark& mark = _marks[reading == HistorySeries::ALL[2].reading ? 0 : 1];
+    needed = std::max(needed, start);
+    int from = start;
+    double lengthBefore = 0;
+    if (mark.at) {
+        const int marked = _history.firstSampleFrom(*mark.at);
+        if (marked >= start && marked <= needed && _history.sample(marked).at == *mark.at) {
+            from = marked;
+            lengthBefore = mark.length;
+        }
+    }
+    paintRuns(painter, frame, reading, top, from, _history.size(), false, drawnFrom, drawnTo,
+              lengthBefore);
+
+    // The next drawing starts at `needed` or after it: its length, from the start of its run.
+    mark.at.reset();
+    if (!(_history.sample(needed).readings.*reading))
+        return;
+    int runStart = needed;
+    while (runStart > from && (_history.sample(runStart - 1).readings.*reading) &&
+           _history.sample(runStart).at - _history.sample(runStart - 1).at <= LONGEST_STEP)
+        --runStart;
+    QPolygonF run;
+    for (int index = runStart; index <= needed; ++index) {
+        const History::Sample& sample = _history.sample(index);
+        run << QPointF(frame.xOf(sample.at), frame.yOf(*(sample.readings.*reading), top));
+    }
+    mark.at = _history.sample(needed).at;
+    mark.length = HistorySeries::lengthOf(run, runStart == from ? lengthBefore : 0);
 }

@@ -7,7 +7,9 @@
 #include <QRectF>
 #include <QSize>
 
+#include <array>
 #include <chrono>
+#include <optional>
 
 class QPainter;
 
@@ -43,14 +45,30 @@ private:
     // is `top`, with the painter's pen; a dashed line's dashes from the end with `fromTheEnd`.
     // Of each run only what lies between `drawnFrom` and `drawnTo` is drawn
     // (HistorySeries::drawRun).
+    // A run that goes on from the one before `first`, `lengthBefore` long, has its dashes go on.
     void paintRuns(QPainter& painter, const HistoryFrame& frame,
                    Reading History::Readings::*reading, double top, int first, int last,
-                   bool fromTheEnd, double drawnFrom, double drawnTo) const;
+                   bool fromTheEnd, double drawnFrom, double drawnTo,
+                   double lengthBefore = 0) const;
     // A dashed line in its pieces, those that reach the samples from `first` up to `last`.
     void paintDashedPieces(QPainter& painter, const HistoryFrame& frame,
                            Reading History::Readings::*reading, double top, int first, int last,
-                           double drawnFrom, double drawnTo) const;
+                           double drawnFrom, double drawnTo);
+    // The newest piece, from `start`, its dashes measured from the mark a drawing before left
+    // where it can, up to the sample `needed`, which starts a column of pixels; marks that sample.
+    void paintNewestPiece(QPainter& painter, const HistoryFrame& frame,
+                          Reading History::Readings::*reading, double top, int start, int needed,
+                          double drawnFrom, double drawnTo);
+
+    // Of a dashed line's newest piece: how long its line is up to the point of a sample that
+    // starts a column of pixels, so that a sample's drawing need not measure it from the start.
+    struct DashMark {
+        std::optional<std::chrono::milliseconds> at;
+        double length = 0;
+    };
 
     const History& _history;
     QImage _image;
+    // Of the two dashed lines, the fan speeds.
+    std::array<DashMark, 2> _marks;
 };
