@@ -63,6 +63,19 @@ void History::mark(milliseconds at, EventKind kind, const QString& text) {
     _events.push({at, kind, text});
 }
 
+int History::firstSampleFrom(milliseconds at) const {
+    int low = 0;
+    int high = size();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (_samples[middle].at < at)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 milliseconds History::firstAt() const {
     if (_events.isEmpty())
         return _samples.front().at;

@@ -54,6 +54,8 @@ public:
     const Sample& sample(int index) const { return _samples[index]; }
     // Of a history that is not empty.
     const Sample& newest() const { return _samples.back(); }
+    // The first sample taken at or after `at`; size() where there is none.
+    int firstSampleFrom(std::chrono::milliseconds at) const;
     // When the oldest and the newest of the samples and events happened, which is what the
     // history spans; of a history with a sample or an event.
     std::chrono::milliseconds firstAt() const;

@@ -1,14 +1,17 @@
 #include "HistoryPlot.h"
 
 #include "AppColors.h"
+#include "HistoryLegend.h"
 #include "HistorySeries.h"
+#include "HistorySeriesLayer.h"
 
 #include <QDateTime>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPolygonF>
 #include <QStringList>
 #include <QTime>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -17,30 +20,16 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr int GRID_STEPS = 5;
 constexpr int TICK_LENGTH = 4;
-// Samples further apart than this are not joined: the program was asleep or stalled between them.
-constexpr milliseconds LONGEST_STEP{3000};
 // How far from the pointer, in pixels, a sample or an event is still shown by the readout.
 constexpr double SAMPLE_REACH = 8;
 constexpr double EVENT_REACH = 4;
-constexpr int LABEL_GAP = 3;
-constexpr int LEGEND_LINE = 18;
 // How opaque the tag under an event's label is, of 255.
 constexpr int TAG_ALPHA = 48;
 const QString MISSING_MARK = "--";
 const QString TIME_FORMAT = "HH:mm";
-
 QColor colorOf(History::EventKind kind) {
     return kind == History::EventKind::Failsafe ? Colors::RED.color() : Colors::YELLOW.color();
-}
-
-// The top of an axis of GRID_STEPS steps that holds `highest`: each step at least `leastStep`,
-// and a multiple of `roundTo`, so that the labels stay round.
-double axisTop(std::int64_t highest, std::int64_t leastStep, std::int64_t roundTo) {
-    const std::int64_t perStep = GRID_STEPS * roundTo;
-    const std::int64_t step = std::max(leastStep, (highest + perStep - 1) / perStep * roundTo);
-    return static_cast<double>(step * GRID_STEPS);
 }
 
 QString localTime(milliseconds at, const QString& format) {
@@ -61,68 +50,53 @@ QString sampleReadout(const History::Sample& sample) {
 } // namespace
 
 HistoryPlot::HistoryPlot(const History& history, QWidget* parent)
-    : QWidget(parent), _history(history) {
+    : QWidget(parent), _history(history), _series(history) {
+    // The layers cover it whole, the window's background included.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setMinimumSize(360, 200);
 }
 
 void HistoryPlot::historyChanged() {
-    if (isVisible() && !window()->isMinimized())
+    // A window that is covered is drawn once it is exposed again, from what it keeps.
+    const QWindow* shownIn = window()->windowHandle();
+    if (!isVisible() || window()->isMinimized() || !shownIn || !shownIn->isExposed())
+        return;
+    const QRegion changed = bringLayersUpToDate();
+    if (_pointer)
         update();
+    else if (!changed.isEmpty())
+        update(changed);
+}
+
+const HistoryPlot::Margins& HistoryPlot::margins() const {
+    if (!_margins) {
+        const QFontMetrics metrics = fontMetrics();
+        _margins = {metrics.horizontalAdvance("150") + 8.0,
+                    metrics.horizontalAdvance("10000") + 8.0, metrics.height() + 6.0,
+                    LABEL_ROWS * (metrics.height() + 2.0), metrics.height() + TICK_LENGTH + 4.0};
+    }
+    return *_margins;
 }
 
 QRectF HistoryPlot::labelBand() const {
-    const QFontMetrics metrics = fontMetrics();
-    const double left = metrics.horizontalAdvance("150") + 8;
-    const double right = metrics.horizontalAdvance("10000") + 8;
-    const double top = metrics.height() + 6;
-    return QRectF(left, top, width() - left - right, LABEL_ROWS * (metrics.height() + 2));
+    const Margins& around = margins();
+    return QRectF(around.left, around.top, width() - around.left - around.right, around.band);
 }
 
 QRectF HistoryPlot::plotArea() const {
     const QRectF band = labelBand();
-    const double bottom = fontMetrics().height() + TICK_LENGTH + 4;
+    const double bottom = margins().bottom;
     return QRectF(band.left(), band.bottom() + 2, band.width(),
                   height() - band.bottom() - 2 - bottom);
 }
 
-HistoryPlot::Frame HistoryPlot::frame() const {
-    const bool blank = _history.isEmpty() && _history.eventCount() == 0;
-    return {plotArea(), blank ? HistoryTimeAxis::covering(milliseconds{0}, milliseconds{0})
-                              : HistoryTimeAxis::covering(_history.firstAt(), _history.lastAt())};
-}
-
-double HistoryPlot::Frame::xOf(milliseconds at) const {
-    const double fraction =
-        static_cast<double>((at - axis.start()).count()) / static_cast<double>(axis.span().count());
-    return area.left() + area.width() * fraction;
-}
-
-milliseconds HistoryPlot::Frame::timeAt(double x) const {
-    const double fraction = (x - area.left()) / area.width();
-    return axis.start() +
-           milliseconds(std::llround(fraction * static_cast<double>(axis.span().count())));
-}
-
-double HistoryPlot::Frame::yOf(std::int64_t value, double top) const {
-    return area.bottom() - area.height() * std::clamp(static_cast<double>(value), 0.0, top) / top;
+HistoryFrame HistoryPlot::frame() const {
+    return HistoryFrame::of(_history, plotArea(), devicePixelRatioF());
 }
 
 double HistoryPlot::xOf(milliseconds at) const {
     return frame().xOf(at);
-}
-
-int HistoryPlot::firstSampleFrom(milliseconds at) const {
-    int low = 0;
-    int high = _history.size();
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (_history.sample(middle).at < at)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
 }
 
 int HistoryPlot::firstEventFrom(milliseconds at) const {
@@ -132,9 +106,9 @@ int HistoryPlot::firstEventFrom(milliseconds at) const {
     return first;
 }
 
-std::optional<int> HistoryPlot::sampleNear(const Frame& frame, int x) const {
-    const int after = firstSampleFrom(frame.timeAt(x));
-    const int shownFrom = firstSampleFrom(frame.axis.start());
+std::optional<int> HistoryPlot::sampleNear(const HistoryFrame& frame, int x) const {
+    const int after = _history.firstSampleFrom(frame.timeAt(x));
+    const int shownFrom = _history.firstSampleFrom(frame.shownFrom());
     std::optional<int> nearest;
     double nearestDistance = SAMPLE_REACH;
     for (const int index : {after - 1, after}) {
@@ -150,13 +124,13 @@ std::optional<int> HistoryPlot::sampleNear(const Frame& frame, int x) const {
 }
 
 QString HistoryPlot::readoutAt(int x) const {
-    const Frame shown = frame();
-    if (x < shown.area.left() || x > shown.area.right())
+    const HistoryFrame shown = frame();
+    if (x < shown.area().left() || x > shown.area().right())
         return {};
     QStringList lines;
     if (const std::optional<int> nearest = sampleNear(shown, x))
         lines << sampleReadout(_history.sample(*nearest));
-    for (int index = firstEventFrom(shown.axis.start()); index < _history.eventCount(); ++index) {
+    for (int index = firstEventFrom(shown.shownFrom()); index < _history.eventCount(); ++index) {
         const History::Event& event = _history.event(index);
         if (std::abs(shown.xOf(event.at) - x) <= EVENT_REACH)
             lines << event.text;
@@ -180,62 +154,175 @@ void HistoryPlot::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
-HistoryPlot::Scales HistoryPlot::scalesOfShownSamples(const Frame& frame) const {
-    std::int64_t hottest = 0;
-    std::int64_t fastest = 0;
-    for (int index = firstSampleFrom(frame.axis.start()); index < _history.size(); ++index) {
-        const History::Readings& readings = _history.sample(index).readings;
-        hottest = std::max({hottest, readings.gpuTemp.value_or(0), readings.cpuTemp.value_or(0)});
-        fastest = std::max({fastest, readings.gpuRpm.value_or(0), readings.cpuRpm.value_or(0)});
-    }
-    return {axisTop(hottest, 20, 10), axisTop(fastest, 1000, 500)};
+HistoryPlot::ShownEvents HistoryPlot::shownEvents(const HistoryFrame& frame) const {
+    const int first = firstEventFrom(frame.shownFrom());
+    const int count = _history.eventCount() - first;
+    if (count == 0)
+        return {};
+    return {count, _history.event(first).at, _history.event(_history.eventCount() - 1).at};
 }
 
-void HistoryPlot::paintEvent(QPaintEvent*) {
+HistoryPlot::Drawn HistoryPlot::drawnState(const HistoryFrame& frame,
+                                           const HistoryScales& scales) const {
+    Drawn drawn{frame, scales, shownEvents(frame), {}, {}};
+    const int first = _history.firstSampleFrom(frame.shownFrom());
+    if (first < _history.size()) {
+        drawn.oldestAt = _history.sample(first).at;
+        drawn.newestAt = _history.newest().at;
+    }
+    return drawn;
+}
+
+void HistoryPlot::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange) {
+        _drawn.reset();
+        _margins.reset();
+    }
+    QWidget::changeEvent(event);
+}
+
+void HistoryPlot::paintEvent(QPaintEvent* event) {
+    const QRegion changed = bringLayersUpToDate();
+    const QRegion notPaintedNow = changed.subtracted(event->region());
+    if (!notPaintedNow.isEmpty())
+        update(notPaintedNow);
     QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), _fixed);
+    painter.drawImage(QPointF(0, 0), _moving);
+    painter.drawImage(QPointF(0, 0), _series.image());
+    if (_pointer) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintReadout(painter, frame());
+    }
+}
+
+QRegion HistoryPlot::bringLayersUpToDate() {
+    const HistoryFrame shown = frame();
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (!_drawn || _fixed.size() != pixels || _fixed.devicePixelRatio() != ratio) {
+        drawAllLayers(shown);
+        return rect();
+    }
+    Drawn& drawn = *_drawn;
+    const std::int64_t slid = shown.pixelsSlidFrom(drawn.frame);
+    const bool sameAxis = shown == drawn.frame;
+    if (!sameAxis && (slid <= 0 || slid >= _series.image().width())) {
+        drawAllLayers(shown);
+        return rect();
+    }
+    // Samples are added, and the oldest shown may have gone: by a slide of the axis, or as the
+    // history let go of it.
+    const int newFrom = drawn.newestAt ? _history.firstSampleFrom(*drawn.newestAt + milliseconds(1))
+                                       : _history.size();
+    const int shownFirst = _history.firstSampleFrom(shown.shownFrom());
+    const bool noneGone = sameAxis && shownFirst < _history.size() &&
+                          drawn.oldestAt == _history.sample(shownFirst).at;
+    const HistoryScales scales = noneGone ? drawn.scales.with(_history, newFrom)
+                                          : HistoryScales::ofSamples(_history, shownFirst);
+    const Drawn now = drawnState(shown, scales);
+    if (!now.scales.sameTopsAs(drawn.scales) || !drawn.newestAt || !now.newestAt) {
+        drawAllLayers(shown);
+        return rect();
+    }
+
+    QRegion changed;
+    if (slid > 0)
+        _series.slide(static_cast<int>(slid), shown.area());
+    if (!sameAxis || !(now.events == drawn.events)) {
+        drawMovingLayer(shown);
+        changed = rect();
+    }
+    const QRectF area = shown.area();
+    if (slid > 0 || now.oldestAt != drawn.oldestAt) {
+        // The lines now start with another sample, at the left of the area.
+        const double right = HistorySeriesLayer::changedUpTo(shown, *now.oldestAt);
+        changed += _series
+                       .drawBetween(shown, now.scales.temperatureTop(), now.scales.rpmTop(),
+                                    area.left(), right)
+                       .toAlignedRect();
+    }
+    if (newFrom < _history.size()) {
+        const double left = _series.changedFrom(shown, *drawn.newestAt);
+        changed += _series
+                       .drawBetween(shown, now.scales.temperatureTop(), now.scales.rpmTop(), left,
+                                    _series.changedUpTo(shown))
+                       .toAlignedRect();
+    }
+    drawn = now;
+    return changed;
+}
+
+void HistoryPlot::drawAllLayers(const HistoryFrame& frame) {
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    // The fixed layer is opaque, and so copied rather than blended.
+    if (_fixed.size() != pixels)
+        _fixed = QImage(pixels, QImage::Format_RGB32);
+    if (_moving.size() != pixels)
+        _moving = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    _fixed.setDevicePixelRatio(ratio);
+    _moving.setDevicePixelRatio(ratio);
+    const Drawn drawn = drawnState(
+        frame, HistoryScales::ofSamples(_history, _history.firstSampleFrom(frame.shownFrom())));
+    drawFixedLayer(drawn.scales);
+    drawMovingLayer(frame);
+    _series.clear(pixels, ratio);
+    _series.drawBetween(frame, drawn.scales.temperatureTop(), drawn.scales.rpmTop(), 0, width());
+    _drawn = drawn;
+}
+
+void HistoryPlot::drawFixedLayer(const HistoryScales& scales) {
+    _fixed.fill(palette().color(backgroundRole()));
+    QPainter painter(&_fixed);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Frame shown = frame();
-    const Scales scales = scalesOfShownSamples(shown);
+    painter.setFont(font());
+    const HistoryFrame shown = frame();
     paintGrid(painter, shown, scales);
-    paintLegend(painter, shown);
+    HistoryLegend::paint(painter, fontMetrics(), shown.area(),
+                         palette().color(QPalette::WindowText));
+}
+
+void HistoryPlot::drawMovingLayer(const HistoryFrame& frame) {
+    _moving.fill(Qt::transparent);
+    QPainter painter(&_moving);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(font());
     if (_history.isEmpty() && _history.eventCount() == 0) {
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(shown.area, Qt::AlignCenter, "No readings yet");
+        painter.drawText(frame.area(), Qt::AlignCenter, "No readings yet");
         return;
     }
-    paintTimeAxis(painter, shown);
-    paintEvents(painter, shown);
-    for (const HistorySeries& series : HistorySeries::ALL) {
-        painter.setPen(series.pen());
-        paintSeries(painter, shown, series.reading,
-                    series.onRpmAxis ? scales.rpm : scales.temperature);
-    }
-    paintReadout(painter, shown);
+    paintTimeAxis(painter, frame);
+    paintEvents(painter, frame);
 }
 
-void HistoryPlot::paintGrid(QPainter& painter, const Frame& frame, const Scales& scales) const {
-    const QRectF& area = frame.area;
+void HistoryPlot::paintGrid(QPainter& painter, const HistoryFrame& frame,
+                            const HistoryScales& scales) const {
+    const QRectF& area = frame.area();
     const QFontMetrics metrics = fontMetrics();
-    for (int step = 0; step <= GRID_STEPS; ++step) {
-        const double y = area.bottom() - area.height() * step / GRID_STEPS;
+    for (int step = 0; step <= HistoryScales::GRID_STEPS; ++step) {
+        const double y = area.bottom() - area.height() * step / HistoryScales::GRID_STEPS;
         painter.setPen(QPen(Colors::GREY.color(), 1, Qt::DotLine));
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         painter.setPen(palette().color(QPalette::WindowText));
         const double baseline = y + metrics.ascent() / 2.0 - 1;
-        const QString temperature = QString::number(scales.temperature * step / GRID_STEPS);
+        const QString temperature =
+            QString::number(scales.temperatureTop() * step / HistoryScales::GRID_STEPS);
         painter.drawText(
             QPointF(area.left() - metrics.horizontalAdvance(temperature) - 4, baseline),
             temperature);
         painter.drawText(QPointF(area.right() + 4, baseline),
-                         QString::number(scales.rpm * step / GRID_STEPS));
+                         QString::number(scales.rpmTop() * step / HistoryScales::GRID_STEPS));
     }
 }
 
-void HistoryPlot::paintTimeAxis(QPainter& painter, const Frame& frame) const {
-    const QRectF& area = frame.area;
+void HistoryPlot::paintTimeAxis(QPainter& painter, const HistoryFrame& frame) const {
+    const QRectF& area = frame.area();
     const QFontMetrics metrics = fontMetrics();
     const double labelWidth = metrics.horizontalAdvance(QTime(0, 0).toString(TIME_FORMAT));
-    for (const HistoryTimeAxis::Tick& tick : frame.axis.ticks(area.width(), labelWidth)) {
+    for (const HistoryTimeAxis::Tick& tick : frame.axis().ticks(area.width(), labelWidth)) {
         const double x = frame.xOf(tick.at);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + TICK_LENGTH));
@@ -250,9 +337,9 @@ void HistoryPlot::paintTimeAxis(QPainter& painter, const Frame& frame) const {
     }
 }
 
-EventLabels HistoryPlot::labelsOfEvents(const Frame& frame) const {
+EventLabels HistoryPlot::labelsOfEvents(const HistoryFrame& frame) const {
     QList<EventLabels::Mark> marks;
-    for (int index = firstEventFrom(frame.axis.start()); index < _history.eventCount(); ++index) {
+    for (int index = firstEventFrom(frame.shownFrom()); index < _history.eventCount(); ++index) {
         const History::Event& event = _history.event(index);
         marks.append({frame.xOf(event.at), event.text});
     }
@@ -263,15 +350,15 @@ QList<EventLabels::Label> HistoryPlot::eventLabels() const {
     return labelsOfEvents(frame()).labels();
 }
 
-void HistoryPlot::paintEvents(QPainter& painter, const Frame& frame) const {
+void HistoryPlot::paintEvents(QPainter& painter, const HistoryFrame& frame) const {
     // Through the band of labels too, so that each label is seen beside its own mark.
     const double top = labelBand().top();
-    const int first = firstEventFrom(frame.axis.start());
+    const int first = firstEventFrom(frame.shownFrom());
     for (int index = first; index < _history.eventCount(); ++index) {
         const History::Event& event = _history.event(index);
         const double x = frame.xOf(event.at);
         painter.setPen(QPen(colorOf(event.kind), 1, Qt::DashDotLine));
-        painter.drawLine(QPointF(x, top), QPointF(x, frame.area.bottom()));
+        painter.drawLine(QPointF(x, top), QPointF(x, frame.area().bottom()));
     }
     const EventLabels labels = labelsOfEvents(frame);
     for (const EventLabels::Label& label : labels.labels()) {
@@ -293,61 +380,11 @@ void HistoryPlot::paintEvents(QPainter& painter, const Frame& frame) const {
     }
 }
 
-void HistoryPlot::paintSeries(QPainter& painter, const Frame& frame,
-                              Reading History::Readings::*reading, double top) const {
-    QPolygonF run;
-    std::optional<milliseconds> previousAt;
-    for (int index = firstSampleFrom(frame.axis.start()); index < _history.size(); ++index) {
-        const History::Sample& sample = _history.sample(index);
-        const Reading& value = sample.readings.*reading;
-        const bool followsClosely = previousAt && sample.at - *previousAt <= LONGEST_STEP;
-        previousAt = sample.at;
-        if (!value || !followsClosely) {
-            HistorySeries::drawRun(painter, run);
-            run.clear();
-        }
-        if (value)
-            run << QPointF(frame.xOf(sample.at), frame.yOf(*value, top));
-    }
-    HistorySeries::drawRun(painter, run);
-}
-
-void HistoryPlot::paintLegend(QPainter& painter, const Frame& frame) const {
-    // The temperatures' entries from the left axis and the fan speeds' up to the right one, each
-    // axis headed by its unit: a line is named by the axis it is read against.
-    const QFontMetrics metrics = fontMetrics();
-    const double middle = metrics.height() / 2.0 + 2;
-    const double baseline = middle + metrics.ascent() / 2.0 - 1;
-    const auto entryWidth = [&](const HistorySeries& series) {
-        return LEGEND_LINE + LABEL_GAP + metrics.horizontalAdvance(QString::fromUtf8(series.name));
-    };
-    double rpmEntriesWidth = 0;
-    for (const HistorySeries& series : HistorySeries::ALL)
-        rpmEntriesWidth += series.onRpmAxis ? entryWidth(series) + 3 * LABEL_GAP : 0;
-    double temperatureX = frame.area.left();
-    double rpmX = frame.area.right() - rpmEntriesWidth + 3 * LABEL_GAP;
-    for (const HistorySeries& series : HistorySeries::ALL) {
-        double& x = series.onRpmAxis ? rpmX : temperatureX;
-        painter.setPen(series.pen());
-        painter.drawLine(QPointF(x, middle), QPointF(x + LEGEND_LINE, middle));
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QPointF(x + LEGEND_LINE + LABEL_GAP, baseline),
-                         QString::fromUtf8(series.name));
-        x += entryWidth(series) + 3 * LABEL_GAP;
-    }
-    const QString celsius = QString::fromUtf8("°C");
-    const double unitsBaseline = frame.area.top() - metrics.descent() - 4;
-    painter.drawText(
-        QPointF(frame.area.left() - metrics.horizontalAdvance(celsius) - 4, unitsBaseline),
-        celsius);
-    painter.drawText(QPointF(frame.area.right() + 4, unitsBaseline), "RPM");
-}
-
-void HistoryPlot::paintReadout(QPainter& painter, const Frame& frame) const {
+void HistoryPlot::paintReadout(QPainter& painter, const HistoryFrame& frame) const {
     const QString text = readout();
     if (text.isEmpty())
         return;
-    const QRectF& area = frame.area;
+    const QRectF& area = frame.area();
     painter.setPen(QPen(Colors::WHITE.color(), 1, Qt::DotLine));
     painter.drawLine(QPointF(_pointer->x(), area.top()), QPointF(_pointer->x(), area.bottom()));
 

@@ -55,9 +55,48 @@ QPen HistorySeries::pen() const {
                 Qt::BevelJoin);
 }
 
-void HistorySeries::drawRun(QPainter& painter, const QPolygonF& run) {
-    if (run.size() == 1)
+double HistorySeries::lengthOf(const QPolygonF& run, double lengthBefore) {
+    const QPolygonF line = thinnedToColumns(run);
+    double length = lengthBefore;
+    for (qsizetype index = 0; index + 1 < line.size(); ++index)
+        length += QLineF(line[index], line[index + 1]).length();
+    return length;
+}
+
+void HistorySeries::drawRun(QPainter& painter, const QPolygonF& run, bool fromTheEnd,
+                            double drawnFrom, double drawnTo, double lengthBefore) {
+    if (run.size() == 1) {
         painter.drawPoint(run.front());
-    else if (run.size() > 1)
-        painter.drawPolyline(thinnedToColumns(run));
+        return;
+    }
+    if (run.size() < 2)
+        return;
+    QPolygonF line = thinnedToColumns(run);
+    if (fromTheEnd)
+        std::reverse(line.begin(), line.end());
+    // From the last point before the part drawn up to the first after it, in the line's order.
+    const auto outside = [&](const QPointF& point) {
+        return fromTheEnd ? point.x() > drawnTo : point.x() < drawnFrom;
+    };
+    const auto beyond = [&](const QPointF& point) {
+        return fromTheEnd ? point.x() < drawnFrom : point.x() > drawnTo;
+    };
+    const auto inside = std::find_if_not(line.cbegin(), line.cend(), outside);
+    const auto first = inside == line.cbegin() ? inside : inside - 1;
+    const auto after = std::find_if(inside, line.cend(), beyond);
+    const auto end = after == line.cend() ? after : after + 1;
+    if (end - first < 2)
+        return;
+    // The dashes go on from where they are at that point, as they are measured along the line.
+    double before = lengthBefore;
+    for (auto point = line.cbegin(); point != first; ++point)
+        before += QLineF(*point, *(point + 1)).length();
+    const QPen kept = painter.pen();
+    if (before > 0) {
+        QPen pen = kept;
+        pen.setDashOffset(pen.dashOffset() + before / pen.widthF());
+        painter.setPen(pen);
+    }
+    painter.drawPolyline(&*first, static_cast<int>(end - first));
+    painter.setPen(kept);
 }

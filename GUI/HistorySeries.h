@@ -7,6 +7,7 @@
 #include <QPolygonF>
 
 #include <array>
+#include <limits>
 
 class QPainter;
 
@@ -24,6 +25,16 @@ struct HistorySeries {
 
     QPen pen() const;
     // Draws a run of points that follow each other closely, with the painter's pen: a point
-    // alone as a dot, more as a line.
-    static void drawRun(QPainter& painter, const QPolygonF& run);
+    // alone as a dot, more as a line. A dashed line's dashes start at its first point, or with
+    // `fromTheEnd` at its last. Only the part of the line between `drawnFrom` and `drawnTo`, from
+    // the point before it to the point after it, is drawn, with the dashes it has in the whole.
+    // A run that goes on from an earlier part of the line `lengthBefore` long, which is not
+    // given, has its dashes go on from there.
+    static void drawRun(QPainter& painter, const QPolygonF& run, bool fromTheEnd = false,
+                        double drawnFrom = -std::numeric_limits<double>::infinity(),
+                        double drawnTo = std::numeric_limits<double>::infinity(),
+                        double lengthBefore = 0);
+    // How long the line of a run is drawn, added, a segment at a time in its order, to
+    // `lengthBefore`: the sum drawRun() measures its dashes by.
+    static double lengthOf(const QPolygonF& run, double lengthBefore);
 };

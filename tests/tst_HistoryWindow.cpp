@@ -87,6 +87,31 @@ int greenishPixelsAt(const QImage& image, const QRectF& area, double x) {
     return count;
 }
 
+// A GPU and a CPU that warm and cool, and their fans that follow, by the second.
+History::Readings wavyReadings(int second) {
+    return {50 + (second / 13) % 30, 2000 + (second * 37) % 1500, 45 + (second / 7) % 40,
+            2500 + (second * 53) % 1700};
+}
+
+// How many pixels differ, and where the first is.
+QString differences(const QImage& one, const QImage& other) {
+    if (one.size() != other.size())
+        return "sizes differ";
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            if (one.pixel(x, y) != other.pixel(x, y) && count++ == 0)
+                first = {x, y};
+        }
+    }
+    return count == 0 ? QString()
+                      : QString("%1 pixels differ, the first at %2, %3")
+                            .arg(count)
+                            .arg(first.x())
+                            .arg(first.y());
+}
+
 QStringList filesIn(const QTemporaryDir& folder) {
     return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
@@ -107,6 +132,8 @@ private slots:
     void aGapIsLeftWhereReadingsAreMissing();
     void aReadingOfASecondIsDrawn_data();
     void aReadingOfASecondIsDrawn();
+    void drawnSampleBySampleAsDrawnAfresh_data();
+    void drawnSampleBySampleAsDrawnAfresh();
     void nothingIsDrawnWhileItCannotBeSeen_data();
     void nothingIsDrawnWhileItCannotBeSeen();
     void theWindowOffersAFileNamedAfterTheNewestMinute();
@@ -143,10 +170,16 @@ void TestHistoryWindow::theTimeAxisSpansWhatWasRecorded() {
     const QRectF area = plot.plotArea();
 
     QCOMPARE(plot.span(), std::chrono::minutes(spanMinutes));
-    // Up to the hour, the axis starts with the oldest sample; past it, it ends with the newest.
+    // Up to the hour, the axis starts with the oldest sample; past it, it ends with the newest,
+    // sliding by whole pixels, so that the hour's start is less than a pixel out of the area.
     const milliseconds newest = history.newest().at;
     const milliseconds shownFrom = std::max(history.sample(0).at, newest - 1h);
-    QCOMPARE(plot.xOf(shownFrom), area.left());
+    if (seconds(recorded) < 1h) {
+        QCOMPARE(plot.xOf(shownFrom), area.left());
+    } else {
+        QVERIFY2(plot.xOf(shownFrom) <= area.left() && plot.xOf(shownFrom) > area.left() - 1,
+                 qPrintable(QString::number(plot.xOf(shownFrom))));
+    }
     QVERIFY(plot.xOf(newest) <= area.right() + 0.5);
     // What was recorded is drawn where the axis says.
     const QImage image = plot.grab().toImage();
@@ -332,6 +365,69 @@ void TestHistoryWindow::aReadingOfASecondIsDrawn() {
             seen = seen || isGreenish(image.pixel(x, y));
     }
     QVERIFY(seen);
+}
+
+void TestHistoryWindow::drawnSampleBySampleAsDrawnAfresh_data() {
+    QTest::addColumn<int>("before");  // seconds recorded before the plot is shown
+    QTest::addColumn<int>("after");   // seconds then recorded one at a time as it is shown
+    QTest::addColumn<int>("missing"); // from this second on, for a minute, the GPU is not read
+    QTest::addColumn<int>("asleep");  // from this second on, for a minute, nothing is recorded
+    QTest::addColumn<int>("marked");  // an event at this second
+    QTest::addColumn<int>("hot");     // from this second on, for a minute, the GPU is past 100 °C
+
+    // Across the 5-minute pieces of the dashed lines too: START is 3 min 53 s before one.
+    QTest::newRow("the first minutes") << 0 << 290 << 60 << -1 << 120 << -1;
+    QTest::newRow("across a step of the time axis") << 200 << 200 << -1 << 250 << 320 << -1;
+    QTest::newRow("into the sliding hour") << 3500 << 200 << 3550 << -1 << 3610 << -1;
+    QTest::newRow("in the sliding hour, asleep") << 5000 << 240 << -1 << 5050 << 5030 << -1;
+    QTest::newRow("in the sliding hour, not read") << 5000 << 240 << 5100 << -1 << -1 << -1;
+    QTest::newRow("a change of scale") << 100 << 100 << -1 << -1 << -1 << 150;
+    QTest::newRow("a change of scale in the sliding hour") << 4000 << 120 << -1 << -1 << -1 << 4050;
+    QTest::newRow("a scale that falls as the hour slides") << 3600 << 150 << -1 << -1 << -1 << 30;
+}
+
+void TestHistoryWindow::drawnSampleBySampleAsDrawnAfresh() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(int, missing);
+    QFETCH(int, asleep);
+    QFETCH(int, marked);
+    QFETCH(int, hot);
+    const auto inMinuteFrom = [](int second, int from) {
+        return from >= 0 && second >= from && second < from + 60;
+    };
+    History history;
+    const auto record = [&](int second) {
+        if (inMinuteFrom(second, asleep))
+            return;
+        History::Readings readings = wavyReadings(second);
+        if (inMinuteFrom(second, missing))
+            readings.gpuTemp = std::nullopt;
+        if (inMinuteFrom(second, hot))
+            readings.gpuTemp = 120;
+        history.record(START + seconds(second), readings);
+        if (second == marked)
+            history.mark(START + seconds(second), History::EventKind::ModeChange, "Mode: G mode");
+    };
+    for (int second = 0; second < before; ++second)
+        record(second);
+    ShownPlot drawnBySample(history);
+    drawnBySample.plot.grab();
+    for (int second = before; second < before + after; ++second) {
+        record(second);
+        drawnBySample.plot.historyChanged();
+        QCoreApplication::processEvents();
+    }
+    ShownPlot drawnAfresh(history);
+
+    const QImage bySample = drawnBySample.plot.grab().toImage();
+    const QImage afresh = drawnAfresh.plot.grab().toImage();
+    const QString differing = differences(bySample, afresh);
+    if (!differing.isEmpty()) {
+        bySample.save(QDir::temp().filePath("history-by-sample.png"));
+        afresh.save(QDir::temp().filePath("history-afresh.png"));
+    }
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
 }
 
 void TestHistoryWindow::nothingIsDrawnWhileItCannotBeSeen_data() {
