@@ -1,0 +1,44 @@
+#include "GaugePictures.h"
+
+#include <QPainter>
+#include <QProgressBar>
+#include <QStyleOptionProgressBar>
+
+#include <utility>
+
+void GaugePictures::drawFor(const QProgressBar& bar, const QStyleOptionProgressBar& option,
+                            const QBrush& behind) {
+    const Look look{option.rect.size(), bar.devicePixelRatioF(),  option.state,
+                    bar.styleSheet(),   bar.palette().cacheKey(), behind};
+    if (look == _look)
+        return;
+    _look = look;
+    _empty = drawAt(bar, option, option.minimum);
+    _full = drawAt(bar, option, option.maximum);
+    _contents = bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &bar);
+}
+
+QPixmap GaugePictures::drawAt(const QProgressBar& bar, QStyleOptionProgressBar option,
+                              int progress) const {
+    QPixmap picture(option.rect.size() * _look.ratio);
+    picture.setDevicePixelRatio(_look.ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.fillRect(option.rect, _look.behind);
+    option.progress = progress;
+    bar.style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, &bar);
+    return picture;
+}
+
+void GaugePictures::paint(QPainter& painter, int chunkLength, const QRect& area) const {
+    const int split = _contents.left() + chunkLength;
+    const int height = _look.size.height();
+    const QRect filled = QRect(0, 0, split, height) & area;
+    const QRect empty = QRect(split, 0, _look.size.width() - split, height) & area;
+    for (const auto& [part, picture] : {std::pair{filled, &_full}, std::pair{empty, &_empty}}) {
+        if (part.isEmpty())
+            continue;
+        const QRectF source(part.topLeft() * _look.ratio, part.size() * _look.ratio);
+        painter.drawPixmap(QRectF(part), *picture, source);
+    }
+}
