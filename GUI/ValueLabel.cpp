@@ -1,8 +1,11 @@
 #include "ValueLabel.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -10,7 +13,21 @@ namespace {
 // Room on either side of a character's advance for ink that overhangs it.
 constexpr qreal OVERHANG = 2;
 
+bool hasNoInk(const QPixmap& picture) {
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::any_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) != 0; }))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+ValueLabel::ValueLabel(QWidget* parent) : QLabel(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 const ValueLabel::Glyph& ValueLabel::glyphOf(QChar character) {
     if (const auto drawn = _glyphs.constFind(character); drawn != _glyphs.cend())
@@ -25,26 +42,96 @@ const ValueLabel::Glyph& ValueLabel::glyphOf(QChar character) {
     painter.setFont(_drawnFont);
     painter.setPen(_drawnColor);
     painter.drawText(QPointF(OVERHANG, metrics.ascent()), QString(character));
-    return *_glyphs.insert(character, {picture, advance});
+    painter.end();
+    return *_glyphs.insert(character, {picture, advance, hasNoInk(picture)});
 }
 
-void ValueLabel::paintEvent(QPaintEvent*) {
-    const QColor color = palette().color(foregroundRole());
-    const qreal ratio = devicePixelRatioF();
-    if (font() != _drawnFont || color != _drawnColor || ratio != _drawnRatio) {
-        _drawnFont = font();
-        _drawnColor = color;
-        _drawnRatio = ratio;
-        _glyphs.clear();
+bool ValueLabel::lookChanged() const {
+    return font() != _drawnFont || palette().color(foregroundRole()) != _drawnColor ||
+           devicePixelRatioF() != _drawnRatio;
+}
+
+void ValueLabel::takeLook() {
+    if (!lookChanged())
+        return;
+    _drawnFont = font();
+    _drawnColor = palette().color(foregroundRole());
+    _drawnRatio = devicePixelRatioF();
+    _glyphs.clear();
+}
+
+void ValueLabel::showText(const QString& text) {
+    const QString before = this->text();
+    if (text == before)
+        return;
+    const bool sameLook = !lookChanged();
+    // QLabel asks for a paint of all of itself; the columns that change are asked for below.
+    const bool wereDisabled = testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setText(text);
+    setAttribute(Qt::WA_UpdatesDisabled, wereDisabled);
+    update(sameLook ? changedColumns(before, text) : rect());
+}
+
+// The glyphs before the first that differs keep their places, and so do those after the last
+// that differs when the changed ones take the same room; a pixel's margin either side, for
+// positions that the painter rounds.
+QRect ValueLabel::changedColumns(const QString& before, const QString& after) {
+    qsizetype first = 0;
+    while (first < before.size() && first < after.size() && before[first] == after[first])
+        ++first;
+    qsizetype beforeEnd = before.size();
+    qsizetype afterEnd = after.size();
+    while (beforeEnd > first && afterEnd > first && before[beforeEnd - 1] == after[afterEnd - 1]) {
+        --beforeEnd;
+        --afterEnd;
     }
+    const QStringView changedBefore = QStringView(before).sliced(first, beforeEnd - first);
+    const QStringView changedAfter = QStringView(after).sliced(first, afterEnd - first);
+    const qreal start = contentsRect().left() + widthOf(QStringView(before).first(first));
+    const qreal end = start + (sameAdvances(changedBefore, changedAfter)
+                                   ? widthOf(changedBefore)
+                                   : std::max(widthOf(QStringView(before).sliced(first)),
+                                              widthOf(QStringView(after).sliced(first))));
+    const int left = static_cast<int>(std::floor(start - OVERHANG)) - 1;
+    const int right = static_cast<int>(std::ceil(end + OVERHANG)) + 1;
+    return QRect(left, 0, right - left, height()) & rect();
+}
+
+bool ValueLabel::sameAdvances(QStringView first, QStringView second) {
+    if (first.size() != second.size())
+        return false;
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        if (glyphOf(first[i]).advance != glyphOf(second[i]).advance)
+            return false;
+    }
+    return true;
+}
+
+qreal ValueLabel::widthOf(QStringView text) {
+    qreal width = 0;
+    for (const QChar character : text)
+        width += glyphOf(character).advance;
+    return width;
+}
+
+void ValueLabel::paintEvent(QPaintEvent* event) {
+    takeLook();
     // Where a plain label puts its text: on the left, centred in height.
     const QRect area = contentsRect();
-    const qreal top = area.top() + (area.height() - QFontMetricsF(font()).height()) / 2;
+    const qreal height = QFontMetricsF(font()).height();
+    const qreal top = area.top() + (area.height() - height) / 2;
+    const QRect painted = event->rect();
     QPainter painter(this);
+    // The label's own background, which is what its holder shows around it.
+    painter.fillRect(painted, palette().brush(backgroundRole()));
     qreal left = area.left();
     for (const QChar character : text()) {
         const Glyph& glyph = glyphOf(character);
-        painter.drawPixmap(QPointF(left - OVERHANG, top), glyph.picture);
+        const QPointF at(left - OVERHANG, top);
+        const QRectF covered(at, glyph.picture.deviceIndependentSize());
+        if (!glyph.blank && covered.toAlignedRect().intersects(painted))
+            painter.drawPixmap(at, glyph.picture);
         left += glyph.advance;
     }
 }
