@@ -6,16 +6,21 @@
 
 #include <utility>
 
-void GaugePictures::drawFor(const QProgressBar& bar, const QStyleOptionProgressBar& option,
+bool GaugePictures::drawFor(const QProgressBar& bar, const QStyleOptionProgressBar& option,
                             const QBrush& behind) {
     const Look look{option.rect.size(), bar.devicePixelRatioF(),  option.state,
                     bar.styleSheet(),   bar.palette().cacheKey(), behind};
     if (look == _look)
-        return;
+        return true;
+    if (look != _asked) {
+        _asked = look;
+        return false;
+    }
     _look = look;
     _empty = drawAt(bar, option, option.minimum);
     _full = drawAt(bar, option, option.maximum);
     _contents = bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &bar);
+    return true;
 }
 
 QPixmap GaugePictures::drawAt(const QProgressBar& bar, QStyleOptionProgressBar option,

@@ -16,12 +16,13 @@ class QStyleOptionProgressBar;
 // each new look, not once a reading.
 class GaugePictures {
 public:
-    // Draws the pictures again when the bar no longer looks as it did; `behind` is what shows
-    // past its rounded corners.
-    void drawFor(const QProgressBar& bar, const QStyleOptionProgressBar& option,
+    // Whether there are pictures of the bar as it looks now; `behind` is what shows past its
+    // rounded corners. They are drawn the second time the bar is painted with a look: a bar
+    // painted once with it, as every bar is at start-up, is cheaper drawn by the style itself.
+    bool drawFor(const QProgressBar& bar, const QStyleOptionProgressBar& option,
                  const QBrush& behind);
     // Forgets the pictures: the bar's style, palette or font has changed.
-    void clear() { _look = {}; }
+    void clear() { _look = _asked = {}; }
     // The bar's inside, where the filled part goes.
     QRect contents() const { return _contents; }
     // The bar filled to `chunkLength` pixels, within `area`.
@@ -42,6 +43,8 @@ private:
     QPixmap drawAt(const QProgressBar& bar, QStyleOptionProgressBar option, int progress) const;
 
     Look _look;
+    // The look last asked for, before its pictures are drawn.
+    Look _asked;
     QPixmap _empty;
     QPixmap _full;
     QRect _contents;

@@ -82,20 +82,29 @@ QString QGauge::text() const {
     if (!_formatted || _formatted->value != shown || _formatted->minimum != minimum() ||
         _formatted->maximum != maximum() || _formatted->format != format ||
         _formatted->locale != locale) {
-        _formatted = FormattedText{shown, minimum(), maximum(), format, locale, formattedText()};
+        const bool latinDigits = _formatted && _formatted->locale == locale
+                                     ? _formatted->latinDigits
+                                     : locale.zeroDigit() == u"0";
+        _formatted = FormattedText{shown,
+                                   minimum(),
+                                   maximum(),
+                                   format,
+                                   locale,
+                                   latinDigits,
+                                   formattedText(format, locale, latinDigits)};
     }
     return _formatted->text;
 }
 
 // QProgressBar::text() replaces each of its placeholders with a number, whether the format has it
 // or not; this one only the value, when that is the only one, with the same locale's digits.
-QString QGauge::formattedText() const {
-    const QString format = this->format();
+QString QGauge::formattedText(const QString& format, QLocale locale, bool latinDigits) const {
     const qsizetype at = format.indexOf(QLatin1String("%v"));
     const bool plain = value() >= minimum() && minimum() < maximum();
     if (at < 0 || format.count(u'%') != 1 || !plain)
         return QProgressBar::text();
-    QLocale locale = this->locale();
+    if (latinDigits && value() >= 0)
+        return format.first(at) + QString::number(value()) + format.sliced(at + 2);
     locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
     return format.first(at) + locale.toString(value()) + format.sliced(at + 2);
 }
@@ -103,8 +112,7 @@ QString QGauge::formattedText() const {
 void QGauge::paintEvent(QPaintEvent* event) {
     QStyleOptionProgressBar option;
     initStyleOption(&option);
-    if (drawnFromPictures(option)) {
-        _pictures.drawFor(*this, option, behind());
+    if (drawnFromPictures(option) && _pictures.drawFor(*this, option, behind())) {
         _paintedContents = _pictures.contents();
         QPainter painter(this);
         _pictures.paint(painter, chunkNow().length, event->rect());

@@ -58,6 +58,8 @@ private:
         int maximum;
         QString format;
         QLocale locale;
+        // Whether the locale writes a number without a sign in the digits 0 to 9.
+        bool latinDigits;
         QString text;
     };
 
@@ -68,7 +70,7 @@ private:
     // Where the bar's pixels differ between what was painted and what it shows now.
     QRect changedArea(const Chunk& now) const;
     // The toolkit's text for a format whose only placeholder is the value.
-    QString formattedText() const;
+    QString formattedText(const QString& format, QLocale locale, bool latinDigits) const;
     // Whether the bar is one that its two pictures can show: filled from the left, without text.
     bool drawnFromPictures(const QStyleOptionProgressBar& option) const;
     QBrush behind() const;

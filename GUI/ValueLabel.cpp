@@ -30,8 +30,13 @@ ValueLabel::ValueLabel(QWidget* parent) : QLabel(parent) {
 }
 
 const ValueLabel::Glyph& ValueLabel::glyphOf(QChar character) {
-    if (const auto drawn = _glyphs.constFind(character); drawn != _glyphs.cend())
+    const bool ascii = character.unicode() < _asciiGlyphs.size();
+    if (ascii) {
+        if (const std::optional<Glyph>& drawn = _asciiGlyphs[character.unicode()])
+            return *drawn;
+    } else if (const auto drawn = _glyphs.constFind(character); drawn != _glyphs.cend()) {
         return *drawn;
+    }
     const QFontMetricsF metrics(_drawnFont);
     const qreal advance = metrics.horizontalAdvance(character);
     const QSizeF size(advance + 2 * OVERHANG, metrics.height());
@@ -43,7 +48,10 @@ const ValueLabel::Glyph& ValueLabel::glyphOf(QChar character) {
     painter.setPen(_drawnColor);
     painter.drawText(QPointF(OVERHANG, metrics.ascent()), QString(character));
     painter.end();
-    return *_glyphs.insert(character, {picture, advance, hasNoInk(picture)});
+    const Glyph drawn{picture, advance, hasNoInk(picture), picture.deviceIndependentSize()};
+    if (ascii)
+        return *(_asciiGlyphs[character.unicode()] = drawn);
+    return *_glyphs.insert(character, drawn);
 }
 
 bool ValueLabel::lookChanged() const {
@@ -58,6 +66,7 @@ void ValueLabel::takeLook() {
     _drawnColor = palette().color(foregroundRole());
     _drawnRatio = devicePixelRatioF();
     _glyphs.clear();
+    _asciiGlyphs.fill(std::nullopt);
 }
 
 void ValueLabel::showText(const QString& text) {
@@ -102,7 +111,8 @@ bool ValueLabel::sameAdvances(QStringView first, QStringView second) {
     if (first.size() != second.size())
         return false;
     for (qsizetype i = 0; i < first.size(); ++i) {
-        if (glyphOf(first[i]).advance != glyphOf(second[i]).advance)
+        const qreal advance = glyphOf(first[i]).advance;
+        if (glyphOf(second[i]).advance != advance)
             return false;
     }
     return true;
@@ -129,7 +139,7 @@ void ValueLabel::paintEvent(QPaintEvent* event) {
     for (const QChar character : text()) {
         const Glyph& glyph = glyphOf(character);
         const QPointF at(left - OVERHANG, top);
-        const QRectF covered(at, glyph.picture.deviceIndependentSize());
+        const QRectF covered(at, glyph.size);
         if (!glyph.blank && covered.toAlignedRect().intersects(painted))
             painter.drawPixmap(at, glyph.picture);
         left += glyph.advance;

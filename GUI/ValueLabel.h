@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <array>
+#include <optional>
+
 // A label for a reading that changes every second. Its few characters (digits and a unit) are
 // each drawn once into a picture of their own, for its font, colour and resolution, and a new
 // text is put together from those pictures: a fraction of what laying out and drawing the text
@@ -29,6 +32,7 @@ private:
         qreal advance;
         // Without ink, like a space: nothing to draw.
         bool blank;
+        QSizeF size;
     };
     const Glyph& glyphOf(QChar character);
     bool lookChanged() const;
@@ -43,5 +47,8 @@ private:
     QFont _drawnFont;
     QColor _drawnColor;
     qreal _drawnRatio = 0;
+    // The digits and the other characters below 128, which a label asks for several times a
+    // reading, by their code; the others in a hash, whose references last until its next insert.
+    std::array<std::optional<Glyph>, 128> _asciiGlyphs;
     QHash<QChar, Glyph> _glyphs;
 };

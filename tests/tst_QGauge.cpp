@@ -97,6 +97,9 @@ void useFanRange(QGauge& gauge) {
     gauge.setFormat("%v RPM");
 }
 
+// A value a test does not set.
+constexpr int NO_VALUE = std::numeric_limits<int>::min();
+
 QString chunkStyle(const Colors& color) {
     return "QGauge::chunk {background: " + color.value() + ";}";
 }
@@ -327,7 +330,8 @@ void TestQGauge::textIsTheToolkitsText_data() {
     QTest::newRow("value of steps") << "%v of %m" << 95 << 20 << c;
     QTest::newRow("a literal percent sign") << "%v %%" << 95 << 20 << c;
     QTest::newRow("the value twice") << "%v/%v" << 95 << 20 << c;
-    QTest::newRow("no value yet") << "%v RPM" << 5500 << -1 << c;
+    QTest::newRow("no value yet") << "%v RPM" << 5500 << NO_VALUE << c;
+    QTest::newRow("below zero") << QString::fromUtf8("%v °C") << -95 << -20 << c;
 }
 
 void TestQGauge::textIsTheToolkitsText() {
@@ -339,10 +343,10 @@ void TestQGauge::textIsTheToolkitsText() {
     QProgressBar plain;
     for (QProgressBar* bar : {static_cast<QProgressBar*>(&gauge), &plain}) {
         bar->setLocale(locale);
-        bar->setRange(0, maximum);
+        bar->setRange(std::min(0, maximum), std::max(0, maximum));
         bar->setFormat(format);
         bar->setTextVisible(false);
-        if (value >= 0)
+        if (value != NO_VALUE)
             bar->setValue(value);
     }
 
