@@ -8,18 +8,21 @@
 
 bool GaugePictures::drawFor(const QProgressBar& bar, const QStyleOptionProgressBar& option,
                             const QBrush& behind) {
-    const Look look{option.rect.size(), bar.devicePixelRatioF(),  option.state,
-                    bar.styleSheet(),   bar.palette().cacheKey(), behind};
-    if (look == _look)
-        return true;
-    if (look != _asked) {
-        _asked = look;
-        return false;
+    const Look look{option.rect.size(), bar.devicePixelRatioF(), option.state, behind};
+    if (look != _look) {
+        if (look != _asked) {
+            _asked = look;
+            return false;
+        }
+        _look = look;
+        _empty = drawAt(bar, option, option.minimum);
+        _fullByStyleSheet.clear();
+        _contents = bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &bar);
     }
-    _look = look;
-    _empty = drawAt(bar, option, option.minimum);
-    _full = drawAt(bar, option, option.maximum);
-    _contents = bar.style()->subElementRect(QStyle::SE_ProgressBarContents, &option, &bar);
+    auto full = _fullByStyleSheet.constFind(bar.styleSheet());
+    if (full == _fullByStyleSheet.cend())
+        full = _fullByStyleSheet.insert(bar.styleSheet(), drawAt(bar, option, option.maximum));
+    _full = &*full;
     return true;
 }
 
@@ -40,7 +43,7 @@ void GaugePictures::paint(QPainter& painter, int chunkLength, const QRect& area)
     const int height = _look.size.height();
     const QRect filled = QRect(0, 0, split, height) & area;
     const QRect empty = QRect(split, 0, _look.size.width() - split, height) & area;
-    for (const auto& [part, picture] : {std::pair{filled, &_full}, std::pair{empty, &_empty}}) {
+    for (const auto& [part, picture] : {std::pair{filled, _full}, std::pair{empty, &_empty}}) {
         if (part.isEmpty())
             continue;
         const QRectF source(part.topLeft() * _look.ratio, part.size() * _look.ratio);

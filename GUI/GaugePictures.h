@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBrush>
+#include <QHash>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -10,7 +11,8 @@ class QPainter;
 class QProgressBar;
 class QStyleOptionProgressBar;
 
-// A horizontal bar as its style draws it, twice: empty and full. A bar filled to any length is
+// A horizontal bar as its style draws it, twice: empty and full, the full one in each colour its
+// filled part has had, which the bar's own style sheet gives. A bar filled to any length is
 // put together from the two, the full one's columns up to the end of the filled part and the
 // empty one's after it: the style (its sheet's rounded border above all) draws the bar once for
 // each new look, not once a reading.
@@ -21,7 +23,8 @@ public:
     // painted once with it, as every bar is at start-up, is cheaper drawn by the style itself.
     bool drawFor(const QProgressBar& bar, const QStyleOptionProgressBar& option,
                  const QBrush& behind);
-    // Forgets the pictures: the bar's style, palette or font has changed.
+    // Forgets the pictures: the bar's style, palette or font has changed otherwise than by its own
+    // style sheet's colour for the filled part.
     void clear() { _look = _asked = {}; }
     // The bar's inside, where the filled part goes.
     QRect contents() const { return _contents; }
@@ -29,13 +32,11 @@ public:
     void paint(QPainter& painter, int chunkLength, const QRect& area) const;
 
 private:
-    // What the pictures depend on.
+    // What the pictures depend on, but for the style and palette, whose changes clear() them.
     struct Look {
         QSize size;
         qreal ratio = 0;
         QStyle::State state;
-        QString styleSheet;
-        qint64 palette = 0;
         QBrush behind;
         bool operator==(const Look&) const = default;
     };
@@ -46,6 +47,7 @@ private:
     // The look last asked for, before its pictures are drawn.
     Look _asked;
     QPixmap _empty;
-    QPixmap _full;
+    QHash<QString, QPixmap> _fullByStyleSheet;
+    const QPixmap* _full = nullptr;
     QRect _contents;
 };

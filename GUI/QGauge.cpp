@@ -1,6 +1,7 @@
 #include "QGauge.h"
 
 #include "ValueLabel.h"
+#include "WithoutRepaint.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -39,7 +40,13 @@ QLabel* QGauge::createLabel() {
 }
 
 void QGauge::setValue(qint64 value) {
-    setValueWithoutRepaint(static_cast<int>(std::clamp<qint64>(value, minimum(), maximum())));
+    const int shown = static_cast<int>(std::clamp<qint64>(value, minimum(), maximum()));
+    if (shown == this->value())
+        return;
+    // QProgressBar repaints at once when its filled part has moved far enough: a paint pass of
+    // the whole window of its own, besides the one that shows the labels and the rest of the
+    // reading. The gauge asks for the paint of its changed columns in the next pass instead.
+    withoutRepaint(*this, [this, shown] { QProgressBar::setValue(shown); });
     const Chunk now = chunkNow();
     if (now != _paintedChunk)
         update(changedArea(now));
@@ -51,18 +58,6 @@ QRect QGauge::changedArea(const Chunk& now) const {
         return rect();
     const int from = _paintedContents.left() + std::min(now.length, _paintedChunk.length);
     return {from, 0, std::abs(now.length - _paintedChunk.length), height()};
-}
-
-// QProgressBar repaints at once when its filled part has moved far enough: a paint pass of the
-// whole window of its own, besides the one that shows the labels and the rest of the reading.
-// Updates are held off for just that call, as they were before it; setValue() asks for the paint
-// of the next pass instead. The toolkit's own bit is used, since setUpdatesEnabled(true) would ask
-// for a paint of the whole bar on every value.
-void QGauge::setValueWithoutRepaint(int value) {
-    const bool wereDisabled = testAttribute(Qt::WA_UpdatesDisabled);
-    setAttribute(Qt::WA_UpdatesDisabled, true);
-    QProgressBar::setValue(value);
-    setAttribute(Qt::WA_UpdatesDisabled, wereDisabled);
 }
 
 // As the style sheet's style fills a bar's inside: a whole pixel per whole step of the range; a
@@ -78,10 +73,9 @@ QGauge::Chunk QGauge::chunkNow() const {
 QString QGauge::text() const {
     const int shown = value();
     const QString format = this->format();
-    const QLocale locale = this->locale();
     if (!_formatted || _formatted->value != shown || _formatted->minimum != minimum() ||
-        _formatted->maximum != maximum() || _formatted->format != format ||
-        _formatted->locale != locale) {
+        _formatted->maximum != maximum() || _formatted->format != format) {
+        const QLocale locale = this->locale();
         const bool latinDigits = _formatted && _formatted->locale == locale
                                      ? _formatted->latinDigits
                                      : locale.zeroDigit() == u"0";
@@ -125,9 +119,13 @@ void QGauge::paintEvent(QPaintEvent* event) {
 }
 
 void QGauge::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::FontChange)
+    const bool restyled = event->type() == QEvent::StyleChange ||
+                          event->type() == QEvent::PaletteChange ||
+                          event->type() == QEvent::FontChange;
+    if (restyled && !_recolouring)
         _pictures.clear();
+    if (event->type() == QEvent::LocaleChange)
+        _formatted.reset();
     QProgressBar::changeEvent(event);
 }
 
@@ -168,6 +166,9 @@ void QGauge::_onValUpd() {
     if (_colorScheme.empty())
         return;
     const QString chunkStyle = "QGauge::chunk {background: " + chosenColor() + ";}";
-    if (chunkStyle != styleSheet())
-        setStyleSheet(chunkStyle);
+    if (chunkStyle == styleSheet())
+        return;
+    _recolouring = true;
+    setStyleSheet(chunkStyle);
+    _recolouring = false;
 }

@@ -65,7 +65,6 @@ private:
 
     void _connectValUp();
     QString chosenColor() const;
-    void setValueWithoutRepaint(int value);
     Chunk chunkNow() const;
     // Where the bar's pixels differ between what was painted and what it shows now.
     QRect changedArea(const Chunk& now) const;
@@ -82,5 +81,7 @@ private:
     QRect _paintedContents;
     Chunk _paintedChunk;
     GaugePictures _pictures;
+    // While the gauge sets its own style sheet, for the filled part's colour only.
+    bool _recolouring = false;
     mutable std::optional<FormattedText> _formatted;
 };

@@ -1,5 +1,8 @@
 #include "ValueLabel.h"
 
+#include "WithoutRepaint.h"
+
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEvent>
@@ -55,18 +58,29 @@ const ValueLabel::Glyph& ValueLabel::glyphOf(QChar character) {
 }
 
 bool ValueLabel::lookChanged() const {
-    return font() != _drawnFont || palette().color(foregroundRole()) != _drawnColor ||
-           devicePixelRatioF() != _drawnRatio;
+    if (devicePixelRatioF() != _drawnRatio)
+        return true;
+    return _lookMayHaveChanged &&
+           (font() != _drawnFont || palette().color(foregroundRole()) != _drawnColor);
 }
 
 void ValueLabel::takeLook() {
-    if (!lookChanged())
-        return;
-    _drawnFont = font();
-    _drawnColor = palette().color(foregroundRole());
-    _drawnRatio = devicePixelRatioF();
-    _glyphs.clear();
-    _asciiGlyphs.fill(std::nullopt);
+    if (lookChanged()) {
+        _drawnFont = font();
+        _drawnHeight = QFontMetricsF(_drawnFont).height();
+        _drawnColor = palette().color(foregroundRole());
+        _drawnRatio = devicePixelRatioF();
+        _glyphs.clear();
+        _asciiGlyphs.fill(std::nullopt);
+    }
+    _lookMayHaveChanged = false;
+}
+
+void ValueLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange)
+        _lookMayHaveChanged = true;
+    QLabel::changeEvent(event);
 }
 
 void ValueLabel::showText(const QString& text) {
@@ -75,10 +89,7 @@ void ValueLabel::showText(const QString& text) {
         return;
     const bool sameLook = !lookChanged();
     // QLabel asks for a paint of all of itself; the columns that change are asked for below.
-    const bool wereDisabled = testAttribute(Qt::WA_UpdatesDisabled);
-    setAttribute(Qt::WA_UpdatesDisabled, true);
-    setText(text);
-    setAttribute(Qt::WA_UpdatesDisabled, wereDisabled);
+    withoutRepaint(*this, [this, &text] { setText(text); });
     update(sameLook ? changedColumns(before, text) : rect());
 }
 
@@ -129,19 +140,23 @@ void ValueLabel::paintEvent(QPaintEvent* event) {
     takeLook();
     // Where a plain label puts its text: on the left, centred in height.
     const QRect area = contentsRect();
-    const qreal height = QFontMetricsF(font()).height();
-    const qreal top = area.top() + (area.height() - height) / 2;
+    const qreal top = area.top() + (area.height() - _drawnHeight) / 2;
     const QRect painted = event->rect();
     QPainter painter(this);
     // The label's own background, which is what its holder shows around it.
     painter.fillRect(painted, palette().brush(backgroundRole()));
+    // A glyph is drawn when its picture reaches the painted columns, with a pixel's margin for
+    // the painter's rounding of its place.
+    const qreal firstColumn = painted.left() - 1;
+    const qreal lastColumn = painted.right() + 1;
     qreal left = area.left();
     for (const QChar character : text()) {
         const Glyph& glyph = glyphOf(character);
-        const QPointF at(left - OVERHANG, top);
-        const QRectF covered(at, glyph.size);
-        if (!glyph.blank && covered.toAlignedRect().intersects(painted))
-            painter.drawPixmap(at, glyph.picture);
+        const qreal pictureLeft = left - OVERHANG;
+        const bool reaches =
+            pictureLeft <= lastColumn && pictureLeft + glyph.size.width() >= firstColumn;
+        if (!glyph.blank && reaches)
+            painter.drawPixmap(QPointF(pictureLeft, top), glyph.picture);
         left += glyph.advance;
     }
 }

@@ -25,6 +25,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Glyph {
@@ -43,8 +44,11 @@ private:
     bool sameAdvances(QStringView first, QStringView second);
     qreal widthOf(QStringView text);
 
+    // Whether the font or the colours may have changed since the pictures were drawn.
+    bool _lookMayHaveChanged = true;
     // What the pictures were drawn for.
     QFont _drawnFont;
+    qreal _drawnHeight = 0;
     QColor _drawnColor;
     qreal _drawnRatio = 0;
     // The digits and the other characters below 128, which a label asks for several times a

@@ -124,6 +124,7 @@ private slots:
     void paintsInTheNextPassOnlyWhenTheChunkMoves();
     void everyValueShowsAsTheStyleDrawsIt_data();
     void everyValueShowsAsTheStyleDrawsIt();
+    void followsARestyleOfItsWindow();
     void textIsTheToolkitsText_data();
     void textIsTheToolkitsText();
     void textFollowsFormatRangeAndLocale();
@@ -311,6 +312,27 @@ void TestQGauge::everyValueShowsAsTheStyleDrawsIt() {
         if (live.onScreen() != reference.drawnAfresh())
             QFAIL(qPrintable(QString("differs at %1").arg(value)));
     }
+}
+
+// The pictures the gauge keeps of itself are those of the window's style sheet of the moment.
+void TestQGauge::followsARestyleOfItsWindow() {
+    Holder live(new QGauge);
+    Holder reference(new StyleDrawnGauge);
+    for (QGauge* gauge : {live.gauge, reference.gauge})
+        useTemperatureScheme(*gauge);
+    live.show();
+    for (const int value : {30, 40, 80, 60}) { // painted a few times, in two colours
+        live.gauge->setValue(value);
+        live.paintPass();
+    }
+    const QString restyled = appStyleSheet() + " QGauge{background-color: #123456;}";
+
+    for (Holder* holder : {&live, &reference})
+        holder->window.setStyleSheet(restyled);
+    reference.gauge->setValue(60);
+    live.paintPass();
+
+    QCOMPARE(live.onScreen(), reference.drawnAfresh());
 }
 
 void TestQGauge::textIsTheToolkitsText_data() {
