@@ -1,6 +1,7 @@
 // Pictures of the main window on the simulated laptop, on Qt's offscreen platform, for comparing
 // the look of two builds pixel by pixel (scripts/compare-window-pictures.sh):
-//   WindowPictures shoot DIR          writes DIR/<state>.png for each state of the window
+//   WindowPictures shoot DIR          writes DIR/<state>.png for each state of the window, and
+//                                     DIR/<state>-afresh.png, the window drawn afresh
 //   WindowPictures compare DIR1 DIR2  names the pixels that differ; exit status 1 if any do
 // Each picture is what the window's backing store holds after a few reading cycles, painted
 // pass by pass as the program paints it, with the laptop's and the window's clocks fixed, so
@@ -97,7 +98,13 @@ bool reportDifference(const QString& name, const QImage& first, const QImage& se
     return count > 0;
 }
 
-QImage shoot(const State& state) {
+// The window as it is on screen, painted pass by pass, and drawn afresh at the end.
+struct Pictures {
+    QImage onScreen;
+    QImage afresh;
+};
+
+Pictures shoot(const State& state) {
     // The laptop's time goes on a second a cycle; read on the hardware's thread.
     static std::atomic<std::chrono::milliseconds> laptopTime;
     laptopTime = 600s;
@@ -114,32 +121,38 @@ QImage shoot(const State& state) {
         laptopTime = laptopTime.load() + 1s;
         runCycle(window);
     }
-    const QImage picture = window.screen()->grabWindow(window.winId()).toImage();
+    const Pictures pictures{window.screen()->grabWindow(window.winId()).toImage(),
+                            window.grab().toImage()};
     // A pixel left behind by a paint that did not come shows here.
-    reportDifference(QString(state.name) + " on screen, against the window drawn afresh", picture,
-                     window.grab().toImage());
+    reportDifference(QString(state.name) + " on screen, against the window drawn afresh",
+                     pictures.onScreen, pictures.afresh);
     window.releaseHardware(Quorvent_GUI::Farewell::Unattended);
-    return picture;
+    return pictures;
 }
 
 int shootAll(const QDir& out) {
-    for (const State& state : STATES)
-        shoot(state).save(out.filePath(QString(state.name) + ".png"));
+    for (const State& state : STATES) {
+        const Pictures pictures = shoot(state);
+        pictures.onScreen.save(out.filePath(QString(state.name) + ".png"));
+        pictures.afresh.save(out.filePath(QString(state.name) + "-afresh.png"));
+    }
     return 0;
 }
 
 int compareAll(const QDir& first, const QDir& second) {
     bool anyDiffers = false;
     for (const State& state : STATES) {
-        const QString name = QString(state.name) + ".png";
-        const QImage a(first.filePath(name));
-        const QImage b(second.filePath(name));
-        if (a.isNull() || b.isNull()) {
-            std::printf("%s: missing\n", qPrintable(name));
-            anyDiffers = true;
-            continue;
+        for (const char* drawn : {"", "-afresh"}) {
+            const QString name = QString(state.name) + drawn + ".png";
+            const QImage a(first.filePath(name));
+            const QImage b(second.filePath(name));
+            if (a.isNull() || b.isNull()) {
+                std::printf("%s: missing\n", qPrintable(name));
+                anyDiffers = true;
+                continue;
+            }
+            anyDiffers |= reportDifference(name, a, b);
         }
-        anyDiffers |= reportDifference(name, a, b);
     }
     return anyDiffers ? 1 : 0;
 }
