@@ -29,6 +29,8 @@ ThermalUnitWidget::ThermalUnitWidget(QWidget* parent, const QString& title, Rang
                                      std::optional<Range> tempColorLimits, Range fanMinMax,
                                      Range sliderMaxAndTick)
     : QWidget(parent), _title(new QLabel(title)) {
+    // Paints its own background, so that what changes in it stops there rather than at the window.
+    setAutoFillBackground(true);
     QLabel* tempLabel;
     std::tie(_tempBar, tempLabel) =
         _makeGaugeWithLabel(tempMinMax, QString::fromUtf8(" °C"), tempColorLimits);

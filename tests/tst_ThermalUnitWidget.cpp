@@ -1,9 +1,12 @@
 #include "AppColors.h"
+#include "AppStyle.h"
 #include "QGauge.h"
 #include "ThermalUnitWidget.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +31,41 @@ struct Panel {
     int callbacks = 0;
 };
 
+// The GPU panel in a window styled as the program's.
+struct StyledPanel {
+    StyledPanel() {
+        window.setStyleSheet(appStyleSheet());
+        window.setFixedWidth(300);
+        (new QHBoxLayout(&window))->addWidget(&panel.widget);
+    }
+    // The window's next paint pass, now: whatever waits to be painted is painted.
+    void paintPass() {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&window, &request);
+    }
+    void show(int temp, int rpm) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        paintPass();
+        shows(temp, rpm);
+    }
+    void shows(int temp, int rpm) {
+        panel.widget.setTemp(temp);
+        panel.widget.setFanRPM(rpm);
+        paintPass();
+    }
+    QImage onScreen() const {
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QImage drawnAfresh() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    QWidget window;
+    Panel panel;
+};
+
 } // namespace
 
 class TestThermalUnitWidget : public QObject {
@@ -47,6 +85,8 @@ private slots:
     void theBoostShowsAsANumberHoweverItIsSet();
     void theBoostShowsAsANumberWhileTheUserMovesIt_data();
     void theBoostShowsAsANumberWhileTheUserMovesIt();
+    void aNewReadingShowsAsIfDrawnAfresh_data();
+    void aNewReadingShowsAsIfDrawnAfresh();
 };
 
 void TestThermalUnitWidget::laysOutTitleGaugesAndSlider() {
@@ -258,6 +298,38 @@ void TestThermalUnitWidget::theBoostShowsAsANumberWhileTheUserMovesIt() {
     QCOMPARE(slider->toolTip(), QString("Boost %1 of 120").arg(boost));
     if (!key)
         QTest::mouseRelease(slider, Qt::LeftButton, {}, rightEnd);
+}
+
+void TestThermalUnitWidget::aNewReadingShowsAsIfDrawnAfresh_data() {
+    QTest::addColumn<int>("tempBefore");
+    QTest::addColumn<int>("rpmBefore");
+    QTest::addColumn<int>("temp");
+    QTest::addColumn<int>("rpm");
+
+    QTest::newRow("a last digit") << 41 << 4012 << 42 << 4018;
+    QTest::newRow("a first digit") << 41 << 4012 << 51 << 5012;
+    QTest::newRow("a shorter text") << 41 << 4000 << 9 << 900;
+    QTest::newRow("a longer text") << 9 << 900 << 41 << 4000;
+    QTest::newRow("into the next colour") << 71 << 4000 << 72 << 4000;
+    QTest::newRow("clamped") << 80 << 5400 << 130 << 9000;
+    QTest::newRow("the same") << 60 << 3000 << 60 << 3000;
+}
+
+// What the panel shows on screen, painted pass by pass, against the panel drawn afresh with the
+// new reading: a glyph, a digit's background or a part of a bar left behind shows.
+void TestThermalUnitWidget::aNewReadingShowsAsIfDrawnAfresh() {
+    QFETCH(int, tempBefore);
+    QFETCH(int, rpmBefore);
+    QFETCH(int, temp);
+    QFETCH(int, rpm);
+    StyledPanel live;
+    live.show(tempBefore, rpmBefore);
+    StyledPanel reference;
+    reference.shows(temp, rpm);
+
+    live.shows(temp, rpm);
+
+    QCOMPARE(live.onScreen(), reference.drawnAfresh());
 }
 
 QTEST_MAIN(TestThermalUnitWidget)
