@@ -95,11 +95,12 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     connectController();
     _controller->moveToThread(&_hardware);
     _hardware.start();
-    _sinceReadings.start();
     request([](ThermalController& controller) { controller.start(); });
+    // Started afresh by each cycle's readings, so that it wakes nobody while they come.
     _signsOfLife = new QTimer(this);
-    _signsOfLife->setInterval(TEMP_UPD_PERIOS_MS);
-    connect(_signsOfLife, &QTimer::timeout, this, &Quorvent_GUI::checkSignsOfLife);
+    _signsOfLife->setSingleShot(true);
+    _signsOfLife->setInterval(SIGNS_OF_LIFE_MS);
+    connect(_signsOfLife, &QTimer::timeout, this, &Quorvent_GUI::missSignsOfLife);
     _signsOfLife->start();
 
     _modeSwitch->setOnChange([this](const QString& mode) { onModeChange(mode); });
@@ -141,8 +142,8 @@ bool Quorvent_GUI::stopHardware() {
     return !_controller->requestsHanging();
 }
 
-void Quorvent_GUI::checkSignsOfLife() {
-    if (_sinceReadings.elapsed() > 3 * TEMP_UPD_PERIOS_MS && !_released)
+void Quorvent_GUI::missSignsOfLife() {
+    if (!_released)
         showAnswering(false);
 }
 
@@ -218,7 +219,7 @@ ThermalUnitWidget* Quorvent_GUI::panelOf(int fanIdx) const {
 }
 
 void Quorvent_GUI::showReadings(const ThermalController::Readings& readings) {
-    _sinceReadings.restart();
+    _signsOfLife->start();
     _history.record(_clock(),
                     {readings.gpuTemp, readings.gpuRpm, readings.cpuTemp, readings.cpuRpm});
     if (_historyWindow)

@@ -16,7 +16,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QSettings>
@@ -41,6 +40,7 @@ class Quorvent_GUI : public QWidget {
 
 public:
     static constexpr int TEMP_UPD_PERIOS_MS = ThermalController::CYCLE_MS;
+    static constexpr int SIGNS_OF_LIFE_MS = 3 * TEMP_UPD_PERIOS_MS;
     static constexpr int FAILSAFE_CPU_TEMP = ThermalController::FAILSAFE_CPU_TEMP;
     static constexpr int FAILSAFE_GPU_TEMP = ThermalController::FAILSAFE_GPU_TEMP;
     static inline const QString APP_NAME = "Quorvent for Dell G15 5515";
@@ -141,8 +141,9 @@ private:
     void showAnswering(bool answering);
     // Says in the window and the tray what the fans do that the mode switch cannot show.
     void showStatus(const QString& status);
-    // The reading cycle's signs of life: readings that stop coming mean a stuck hardware thread.
-    void checkSignsOfLife();
+    // The reading cycle's signs of life: readings that have not come for SIGNS_OF_LIFE_MS mean a
+    // stuck hardware thread.
+    void missSignsOfLife();
     void openCurveEditor(int fanIdx);
     [[noreturn]] void quitOnRefusedMode(const QString& mode, const QString& why);
     ThermalUnitWidget* panelOf(int fanIdx) const;
@@ -170,7 +171,6 @@ private:
     bool _hardwareAnswers = true;
     std::unique_ptr<WindowNotices> _notices;
     QTimer* _signsOfLife;
-    QElapsedTimer _sinceReadings;
     std::array<QPointer<FanCurveEditor>, CustomBoosts::FANS> _editors;
     // Each fan's temperature and boost on its curve, as last told.
     std::array<std::pair<std::optional<int>, std::optional<int>>, CustomBoosts::FANS> _onCurve;
