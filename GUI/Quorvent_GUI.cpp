@@ -92,16 +92,15 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     setLayout(_column);
     _notices = std::make_unique<WindowNotices>(*this, *_column, NO_ANSWER);
 
+    // Started afresh by each cycle's readings, so that it wakes nobody while they come.
+    _signsOfLife.setSingleShot(true);
+    _signsOfLife.setInterval(SIGNS_OF_LIFE_MS);
+    connect(&_signsOfLife, &QTimer::timeout, this, &Quorvent_GUI::missSignsOfLife);
+    _signsOfLife.start();
     connectController();
     _controller->moveToThread(&_hardware);
     _hardware.start();
     request([](ThermalController& controller) { controller.start(); });
-    // Started afresh by each cycle's readings, so that it wakes nobody while they come.
-    _signsOfLife = new QTimer(this);
-    _signsOfLife->setSingleShot(true);
-    _signsOfLife->setInterval(SIGNS_OF_LIFE_MS);
-    connect(_signsOfLife, &QTimer::timeout, this, &Quorvent_GUI::missSignsOfLife);
-    _signsOfLife->start();
 
     _modeSwitch->setOnChange([this](const QString& mode) { onModeChange(mode); });
     connect(_failsafeCB, &QCheckBox::toggled, this, &Quorvent_GUI::onFailsafeToggled);
@@ -219,7 +218,7 @@ ThermalUnitWidget* Quorvent_GUI::panelOf(int fanIdx) const {
 }
 
 void Quorvent_GUI::showReadings(const ThermalController::Readings& readings) {
-    _signsOfLife->start();
+    _signsOfLife.start();
     _history.record(_clock(),
                     {readings.gpuTemp, readings.gpuRpm, readings.cpuTemp, readings.cpuRpm});
     if (_historyWindow)

@@ -170,7 +170,7 @@ private:
     QString _leftBehind;
     bool _hardwareAnswers = true;
     std::unique_ptr<WindowNotices> _notices;
-    QTimer* _signsOfLife;
+    QTimer _signsOfLife;
     std::array<QPointer<FanCurveEditor>, CustomBoosts::FANS> _editors;
     // Each fan's temperature and boost on its curve, as last told.
     std::array<std::pair<std::optional<int>, std::optional<int>>, CustomBoosts::FANS> _onCurve;
