@@ -7,33 +7,8 @@
 
 namespace {
 
-const QString MANUAL = "manual";
-const QString CURVE = "curve";
-const QString CEILING = "ceiling";
 const QString OWN = "own";
 const QString HOTTER = "hotter";
-
-FanSetup::Control controlFrom(const QString& text) {
-    if (text == MANUAL)
-        return FanSetup::Control::Manual;
-    if (text == CURVE)
-        return FanSetup::Control::Curve;
-    if (text == CEILING)
-        return FanSetup::Control::Ceiling;
-    throw std::invalid_argument("not \"manual\", \"curve\" or \"ceiling\"");
-}
-
-QString controlText(FanSetup::Control control) {
-    switch (control) {
-    case FanSetup::Control::Curve:
-        return CURVE;
-    case FanSetup::Control::Ceiling:
-        return CEILING;
-    case FanSetup::Control::Manual:
-        break;
-    }
-    return MANUAL;
-}
 
 int boostFrom(const QString& text) {
     bool number = false;
@@ -70,6 +45,27 @@ bool followsHotterFrom(const QString& text) {
 
 } // namespace
 
+QString FanSettings::controlName(FanSetup::Control control) {
+    switch (control) {
+    case FanSetup::Control::Curve:
+        return "curve";
+    case FanSetup::Control::Ceiling:
+        return "ceiling";
+    case FanSetup::Control::Manual:
+        break;
+    }
+    return "manual";
+}
+
+FanSetup::Control FanSettings::controlNamed(const QString& name) {
+    for (const FanSetup::Control control :
+         {FanSetup::Control::Manual, FanSetup::Control::Curve, FanSetup::Control::Ceiling}) {
+        if (name == controlName(control))
+            return control;
+    }
+    throw std::invalid_argument("not \"manual\", \"curve\" or \"ceiling\"");
+}
+
 template <typename Value, typename Parse>
 Value FanSettings::read(const QString& key, Value fallback, Parse parse, QStringList& rejections) {
     const QVariant stored = _settings.value(key);
@@ -90,7 +86,7 @@ Value FanSettings::read(const QString& key, Value fallback, Parse parse, QString
 FanSetup FanSettings::load(const QString& unit, QStringList& rejections) {
     const FanSetup defaults;
     FanSetup setup;
-    setup.control = read(unit + "/control", defaults.control, controlFrom, rejections);
+    setup.control = read(unit + "/control", defaults.control, controlNamed, rejections);
     setup.boost = read(unit + "/boost", defaults.boost, boostFrom, rejections);
     setup.curve = read(unit + "/curve", defaults.curve, curveFrom, rejections);
     setup.followsHotter =
@@ -101,7 +97,7 @@ FanSetup FanSettings::load(const QString& unit, QStringList& rejections) {
 }
 
 void FanSettings::save(const QString& unit, const FanSetup& setup) {
-    _settings.setValue(unit + "/control", controlText(setup.control));
+    _settings.setValue(unit + "/control", controlName(setup.control));
     _settings.setValue(unit + "/boost", setup.boost);
     _settings.setValue(unit + "/curve", QString::fromStdString(setup.curve.text()));
     _settings.setValue(unit + "/follows", setup.followsHotter ? HOTTER : OWN);

@@ -17,6 +17,11 @@ class FanSettings {
 public:
     explicit FanSettings(QSettings& settings) : _settings(settings) {}
 
+    // How a fan is driven, as UNIT/control names it.
+    static QString controlName(FanSetup::Control control);
+    // The control `name` names; std::invalid_argument for none.
+    static FanSetup::Control controlNamed(const QString& name);
+
     // The setup kept for `unit`. A missing value gives the default; a value that cannot be used
     // gives it too, and adds a line for the log to `rejections`.
     FanSetup load(const QString& unit, QStringList& rejections);

@@ -1,5 +1,7 @@
 #include "FanCurveEditor.h"
 
+#include "FanSettings.h"
+
 #include "AWCCThermal.h"
 #include "CeilingControl.h"
 
@@ -10,26 +12,10 @@
 
 namespace {
 
-const QString MANUAL = "manual";
-const QString CURVE = "curve";
-const QString CEILING = "ceiling";
-
 QLabel* namedLabel(const QString& name) {
     auto* label = new QLabel;
     label->setObjectName(name);
     return label;
-}
-
-QString controlValue(FanSetup::Control control) {
-    switch (control) {
-    case FanSetup::Control::Curve:
-        return CURVE;
-    case FanSetup::Control::Ceiling:
-        return CEILING;
-    case FanSetup::Control::Manual:
-        break;
-    }
-    return MANUAL;
 }
 
 } // namespace
@@ -38,9 +24,12 @@ FanCurveEditor::FanCurveEditor(const QString& unit, const FanSetup& setup, const
                                QWidget* parent)
     : QDialog(parent), _opened(setup) {
     setWindowTitle(unit + " fan curve");
-    _control = new QRadioButtonSet(
-        nullptr, "Boost from:", {{"Slider", MANUAL}, {"Curve", CURVE}, {"Ceiling", CEILING}});
-    _control->setChecked(controlValue(setup.control));
+    _control =
+        new QRadioButtonSet(nullptr, "Boost from:",
+                            {{"Slider", FanSettings::controlName(FanSetup::Control::Manual)},
+                             {"Curve", FanSettings::controlName(FanSetup::Control::Curve)},
+                             {"Ceiling", FanSettings::controlName(FanSetup::Control::Ceiling)}});
+    _control->setChecked(FanSettings::controlName(setup.control));
     _control->setOnChange([this](const QString&) { showControl(); });
     _followsHotter = new QCheckBox("Follow the hotter of GPU and CPU");
     _followsHotter->setChecked(setup.followsHotter);
@@ -66,7 +55,8 @@ FanCurveEditor::FanCurveEditor(const QString& unit, const FanSetup& setup, const
     connect(_plot, &CurvePlot::curveChanged, this, &FanCurveEditor::showPicked);
     connect(_plot, &CurvePlot::selectedChanged, this, &FanCurveEditor::showPicked);
     // A curve is edited to be followed.
-    connect(_plot, &CurvePlot::pointEdited, this, [this] { _control->setChecked(CURVE); });
+    connect(_plot, &CurvePlot::pointEdited, this,
+            [this] { _control->setChecked(FanSettings::controlName(FanSetup::Control::Curve)); });
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(_control);
@@ -122,10 +112,8 @@ QWidget* FanCurveEditor::makeCeilingRow(const QString& unit) {
 }
 
 FanSetup::Control FanCurveEditor::control() const {
-    const std::optional<QString> checked = _control->getChecked();
-    if (checked == CURVE)
-        return FanSetup::Control::Curve;
-    return checked == CEILING ? FanSetup::Control::Ceiling : FanSetup::Control::Manual;
+    return FanSettings::controlNamed(
+        _control->getChecked().value_or(FanSettings::controlName(FanSetup::Control::Manual)));
 }
 
 FanSetup FanCurveEditor::setup() const {
