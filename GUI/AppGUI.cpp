@@ -3,6 +3,7 @@
 #include "AWCCThermal.h"
 #include "AppStyle.h"
 #include "Dialogs.h"
+#include "DisplayConnection.h"
 #include "KeptSettings.h"
 #include "Quorvent_GUI.h"
 #include "ResumeWatcher.h"
@@ -130,6 +131,7 @@ std::unique_ptr<QApplication> startToolkit() {
     static char programName[] = "quorvent";
     static char* arguments[] = {programName, nullptr};
     static int argumentCount = 1;
+    chooseDisplayConnection();
     const QtMessageHandler previous = qInstallMessageHandler(explainMissingDisplay);
     auto app = std::make_unique<QApplication>(argumentCount, arguments);
     qInstallMessageHandler(previous);

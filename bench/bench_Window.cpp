@@ -14,6 +14,7 @@
 #include "AWCCThermal.h"
 #include "AppStyle.h"
 #include "BareWindow.h"
+#include "DisplayConnection.h"
 #include "Quorvent_GUI.h"
 #include "SimulatedG15.h"
 
@@ -39,6 +40,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -146,6 +148,9 @@ std::pair<long, long> memoryKb() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The bare window talks to the display as Qt does by default.
+    if (argc < 2 || std::string_view(argv[1]) != "--bare")
+        chooseDisplayConnection();
     QApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     const QString option = arguments.value(0).startsWith("--") ? arguments.takeFirst() : "";
