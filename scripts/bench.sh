@@ -6,8 +6,8 @@
 #     (bench_Window): instructions to the first shown window, instructions per reading cycle
 #     (painting and layout included, on Qt's offscreen platform), and resident and private
 #     memory before and after 10,000 fast cycles with a system tray, on a virtual desktop, three
-#     times; the same with the History window open (instructions per cycle, and its memory over
-#     an hour of samples);
+#     times; the same with the History window open (instructions per cycle over its first
+#     samples and in the hour that slides, and its memory over an hour of samples);
 #   - the CPU time a second, every thread's, over a minute of a cycle a second after an hour of
 #     samples, on a virtual desktop with a system tray: the window, the window with History open,
 #     the bare window;
@@ -51,6 +51,11 @@ for variant in quorvent bare custom curves history; do
     echo "$variant: start-up to the shown window $startup instructions;" \
         "$(((total - none) / cycles)) instructions per reading cycle"
 done
+# The hour that slides: the History window's plot after an hour of samples, its axis moving on.
+before=$(QT_QPA_PLATFORM=offscreen instructions "$build/bench/bench_Window" --history cycles 3700)
+after=$(QT_QPA_PLATFORM=offscreen instructions "$build/bench/bench_Window" --history cycles 4000)
+echo "history, in the hour that slides (samples 3700 to 4000):" \
+    "$(((after - before) / 300)) instructions per reading cycle"
 # Three runs each: one run can miss a growth that the others show.
 for variant in quorvent bare; do
     flag=()
