@@ -71,7 +71,7 @@ for run in 1 2 3; do
 done
 
 # After an hour of samples, which the History window draws.
-echo "== CPU time over a minute of a cycle a second, on a desktop with a tray"
+echo "== CPU time over a minute of the program's own cycle a second, on a desktop with a tray"
 for flag in "" --history --bare; do
     QT_QPA_PLATFORM=xcb "$root/tests/desktop-session.sh" "$build/bench/bench_Window" $flag \
         minute 3600 2>/dev/null | grep "a second"
