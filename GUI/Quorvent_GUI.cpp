@@ -3,6 +3,7 @@
 #include "AppColors.h"
 #include "AppIcon.h"
 #include "Dialogs.h"
+#include "LoginStartChoice.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,7 +11,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QSemaphore>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -44,9 +44,8 @@ std::chrono::milliseconds Quorvent_GUI::wallClock() {
 
 Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     : _clock(clock),
-      _controller(std::make_unique<ThermalController>(awcc, std::move(clock), settings)),
-      _menus(MODES),
-      _loginStart(QCoreApplication::applicationName(), QCoreApplication::applicationFilePath()) {
+      _hardware(std::make_unique<ThermalController>(awcc, std::move(clock), settings), *this),
+      _menus(MODES) {
     setFixedSize(600, 0);
     setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(appIcon());
@@ -74,12 +73,7 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     unitsRow->addWidget(_thermalCPU);
 
     _modeSwitch = new QRadioButtonSet(nullptr, std::nullopt, MODES);
-    _failsafeCB = new QCheckBox("Fail-safe");
-    _failsafeCB->setToolTip(QString::fromUtf8("Switch to G-mode (fans on max) when GPU temp "
-                                              "reaches %1°C or CPU reaches %2°C")
-                                .arg(FAILSAFE_GPU_TEMP)
-                                .arg(FAILSAFE_CPU_TEMP));
-    _failsafeCB->setChecked(true);
+    _failsafeCB = new FailsafeSwitch(FAILSAFE_GPU_TEMP, FAILSAFE_CPU_TEMP);
 
     auto* modeRow = new QHBoxLayout;
     modeRow->addWidget(_modeSwitch, 0, Qt::AlignLeft);
@@ -97,13 +91,19 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
     _signsOfLife.setInterval(SIGNS_OF_LIFE_MS);
     connect(&_signsOfLife, &QTimer::timeout, this, &Quorvent_GUI::missSignsOfLife);
     _signsOfLife.start();
+    _curveEditors = new CurveEditors(_history, *this);
+    connect(_curveEditors, &CurveEditors::setupChosen, this,
+            [this](int fanIdx, const FanSetup& setup) {
+                request([fanIdx, setup](ThermalController& controller) {
+                    controller.setFanSetup(fanIdx, setup);
+                });
+            });
     connectController();
-    _controller->moveToThread(&_hardware);
     _hardware.start();
     request([](ThermalController& controller) { controller.start(); });
 
     _modeSwitch->setOnChange([this](const QString& mode) { onModeChange(mode); });
-    connect(_failsafeCB, &QCheckBox::toggled, this, &Quorvent_GUI::onFailsafeToggled);
+    connect(_failsafeCB, &FailsafeSwitch::changed, this, &Quorvent_GUI::onFailsafeToggled);
     for (const int fanIdx : {AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx}) {
         panelOf(fanIdx)->speedSliderChanged([this] {
             const int gpu = _thermalGPU->getSpeedSlider();
@@ -113,7 +113,7 @@ Quorvent_GUI::Quorvent_GUI(AWCCThermal& awcc, Clock clock, QSettings* settings)
             });
         });
         connect(panelOf(fanIdx), &ThermalUnitWidget::curveEditRequested, this,
-                [this, fanIdx] { openCurveEditor(fanIdx); });
+                [this, fanIdx] { _curveEditors->open(fanIdx, panelOf(fanIdx)->setup()); });
     }
 }
 
@@ -127,18 +127,7 @@ Quorvent_GUI::~Quorvent_GUI() {
 }
 
 bool Quorvent_GUI::stopHardware() {
-    if (_hardware.isFinished())
-        return !_controller->requestsHanging();
-    if (!request([](ThermalController& controller) { controller.stop(); }))
-        return false;
-    _hardware.quit();
-    const QDeadlineTimer patience(ANSWER_WAIT.count());
-    if (!_hardware.wait(patience))
-        return false;
-    // A request that hangs may yet come back.
-    while (_controller->requestsHanging() && !patience.hasExpired())
-        QThread::msleep(10);
-    return !_controller->requestsHanging();
+    return _hardware.stop();
 }
 
 void Quorvent_GUI::missSignsOfLife() {
@@ -160,7 +149,7 @@ void Quorvent_GUI::showStatus(const QString& status) {
 }
 
 void Quorvent_GUI::connectController() {
-    ThermalController* controller = _controller.get();
+    ThermalController* controller = &_hardware.controller();
     connect(controller, &ThermalController::readingsTaken, this, &Quorvent_GUI::showReadings);
     connect(controller, &ThermalController::modeShown, this, &Quorvent_GUI::showMode);
     // Each is received by the window itself, which request() shows at once.
@@ -176,9 +165,7 @@ void Quorvent_GUI::connectController() {
             [this](int fanIdx, const FanSetup& setup) { panelOf(fanIdx)->showSetup(setup); });
     connect(controller, &ThermalController::nowOnCurve, this,
             [this](int fanIdx, std::optional<int> temperature, std::optional<int> boost) {
-                _onCurve.at(fanIdx) = {temperature, boost};
-                if (FanCurveEditor* editor = _editors.at(fanIdx))
-                    editor->setCurrent(temperature, boost);
+                _curveEditors->showNow(fanIdx, temperature, boost);
             });
     connect(controller, &ThermalController::modeRefused, this, &Quorvent_GUI::quitOnRefusedMode);
     connect(controller, &ThermalController::hardwareAnswering, this, &Quorvent_GUI::showAnswering);
@@ -196,18 +183,8 @@ void Quorvent_GUI::connectController() {
 }
 
 bool Quorvent_GUI::request(std::function<void(ThermalController&)> work) {
-    // Shared with the request, which may outlive the wait.
-    const auto taken = std::make_shared<QSemaphore>();
-    QMetaObject::invokeMethod(
-        _controller.get(),
-        [controller = _controller.get(), work = std::move(work), taken] {
-            work(*controller);
-            taken->release();
-        },
-        Qt::QueuedConnection);
-    const bool answered = taken->tryAcquire(1, static_cast<int>(ANSWER_WAIT.count()));
     // What the controller told while it worked is shown before the caller goes on.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    const bool answered = _hardware.request(std::move(work));
     if (!answered)
         showAnswering(false);
     return answered;
@@ -272,21 +249,6 @@ void Quorvent_GUI::showModesInMenus() {
 }
 
 void Quorvent_GUI::onFailsafeToggled(bool on) {
-    if (!on && !_failsafeOffConfirmed) {
-        const bool off =
-            confirm("Fail-safe", "Turn the fail-safe off?",
-                    QString::fromUtf8("Nothing will switch the fans to G mode when the "
-                                      "GPU reaches %1 °C or the CPU %2 °C, or when a "
-                                      "temperature cannot be read.")
-                        .arg(FAILSAFE_GPU_TEMP)
-                        .arg(FAILSAFE_CPU_TEMP));
-        if (!off) {
-            const QSignalBlocker quiet(_failsafeCB);
-            _failsafeCB->setChecked(true);
-            return;
-        }
-        _failsafeOffConfirmed = true;
-    }
     request([on](ThermalController& controller) { controller.setFailsafe(on); });
     showFailsafeOn(on);
 }
@@ -303,10 +265,7 @@ void Quorvent_GUI::watchOnly(const QString& why) {
     _menus.keepMyMode->setEnabled(false);
     for (ThermalUnitWidget* panel : {_thermalGPU, _thermalCPU})
         panel->setSpeedDisabled(true);
-    const QSignalBlocker quiet(_failsafeCB);
-    _failsafeCB->setChecked(false);
-    _failsafeCB->setEnabled(false);
-    _failsafeCB->setToolTip("The fail-safe cannot act: this user may not change the thermal mode");
+    _failsafeCB->cannotAct();
     showFailsafeOn(false);
 
     _notices->showWatchOnly(WATCH_ONLY + "\n" + why);
@@ -316,33 +275,13 @@ void Quorvent_GUI::showSettingsTrouble(const QString& text) {
     _notices->showSettingsTrouble(text);
 }
 
-void Quorvent_GUI::openCurveEditor(int fanIdx) {
-    if (FanCurveEditor* open = _editors.at(fanIdx)) {
-        open->raise();
-        return;
-    }
-    auto* editor = new FanCurveEditor(fanIdx == AWCCThermal::GPUFanIdx ? "GPU" : "CPU",
-                                      panelOf(fanIdx)->setup(), &_history, this);
-    // Told only when it moves: an editor opens with where the fan was last told to be.
-    editor->setCurrent(_onCurve.at(fanIdx).first, _onCurve.at(fanIdx).second);
-    connect(editor, &QDialog::accepted, this, [this, fanIdx, editor] {
-        const FanSetup setup = editor->setup();
-        request([fanIdx, setup](ThermalController& controller) {
-            controller.setFanSetup(fanIdx, setup);
-        });
-    });
-    connect(editor, &QDialog::finished, editor, &QObject::deleteLater);
-    _editors.at(fanIdx) = editor;
-    editor->open();
-}
-
 void Quorvent_GUI::connectMenus() {
     connect(_menus.show, &QAction::triggered, this, &Quorvent_GUI::showFromTray);
     connect(_menus.history, &QAction::triggered, this, &Quorvent_GUI::showHistory);
     connect(_menus.about, &QAction::triggered, this, [] {
         alert("About", APP_NAME + " v" + APP_VERSION, APP_DESCRIPTION + "\n" + APP_URL);
     });
-    connect(_menus.startAtLogin, &QAction::triggered, this, &Quorvent_GUI::setStartAtLogin);
+    new LoginStartChoice(*_menus.startAtLogin, {&_menus.windowMenu(), &_menus.trayMenu()}, this);
     connect(_menus.startInLastMode, &QAction::triggered, this, [this](bool on) {
         request([on](ThermalController& controller) { controller.setStartInLastMode(on); });
     });
@@ -351,11 +290,6 @@ void Quorvent_GUI::connectMenus() {
     });
     connect(_menus.exit, &QAction::triggered, this, &QWidget::close);
     connect(&_menus, &AppMenus::modeChosen, this, &Quorvent_GUI::onModeChange);
-    // Asked only when a menu opens: on Windows it is a call to the Task Scheduler.
-    for (QMenu* menu : {&_menus.windowMenu(), &_menus.trayMenu()}) {
-        connect(menu, &QMenu::aboutToShow, this,
-                [this] { _menus.startAtLogin->setChecked(_loginStart.isOn()); });
-    }
     connect(&_menus.trayMenu(), &QMenu::aboutToShow, this, &Quorvent_GUI::showModesInMenus);
     connect(trayPresence, &TrayPresence::toggleWindow, this, &Quorvent_GUI::toggleFromTray);
     connect(trayPresence, &TrayPresence::restoreWindow, this, &Quorvent_GUI::showFromTray);
@@ -387,17 +321,6 @@ void Quorvent_GUI::markInHistory(History::EventKind kind, const QString& text) {
     _history.mark(_clock(), kind, text);
     if (_historyWindow)
         _historyWindow->historyChanged();
-}
-
-void Quorvent_GUI::setStartAtLogin(bool on) {
-    QString why;
-    if (_loginStart.setOn(on, &why))
-        return;
-    _menus.startAtLogin->setChecked(!on);
-    alert("Start at login",
-          on ? "Quorvent could not be set to start at login."
-             : "Quorvent could not be kept from starting at login.",
-          why, QMessageBox::Warning);
 }
 
 void Quorvent_GUI::notify(const QString& title, const QString& text) {

@@ -2,11 +2,13 @@
 
 #include "AWCCThermal.h"
 #include "AppMenus.h"
+#include "ControllerThread.h"
+#include "CurveEditors.h"
+#include "FailsafeSwitch.h"
 #include "FanCurveEditor.h"
 #include "FanSetup.h"
 #include "History.h"
 #include "HistoryWindow.h"
-#include "LoginStart.h"
 #include "Notifier.h"
 #include "QRadioButtonSet.h"
 #include "ThermalController.h"
@@ -21,7 +23,6 @@
 #include <QSettings>
 #include <QString>
 #include <QSystemTrayIcon>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -58,7 +59,7 @@ public:
     static constexpr int FAILSAFE_ATTEMPTS = ThermalController::FAILSAFE_ATTEMPTS;
     // How long the window waits for the hardware's thread to take a request; beyond, it says that
     // the hardware does not answer.
-    static constexpr std::chrono::milliseconds ANSWER_WAIT{5000};
+    static constexpr std::chrono::milliseconds ANSWER_WAIT = ControllerThread::ANSWER_WAIT;
     static inline const QString NO_ANSWER =
         "The hardware does not answer: its readings count as missing, so the fail-safe asks for "
         "G mode.";
@@ -120,10 +121,9 @@ private:
     void connectMenus();
     void openWindowMenu(const QPoint& where);
     void markInHistory(History::EventKind kind, const QString& text);
-    void setStartAtLogin(bool on);
     void notify(const QString& title, const QString& text);
     void connectController();
-    // The fail-safe's box was toggled: turning it off is confirmed once a run.
+    // The owner turned the fail-safe on, or off and confirmed it.
     void onFailsafeToggled(bool on);
     void showFailsafeOn(bool on);
     // Runs `work` on the hardware's thread and waits for it, then shows what it told meanwhile:
@@ -144,24 +144,20 @@ private:
     // The reading cycle's signs of life: readings that have not come for SIGNS_OF_LIFE_MS mean a
     // stuck hardware thread.
     void missSignsOfLife();
-    void openCurveEditor(int fanIdx);
     [[noreturn]] void quitOnRefusedMode(const QString& mode, const QString& why);
     ThermalUnitWidget* panelOf(int fanIdx) const;
 
     Clock _clock;
-    QThread _hardware;
-    std::unique_ptr<ThermalController> _controller;
+    ControllerThread _hardware;
     History _history;
     QPointer<HistoryWindow> _historyWindow;
     AppMenus _menus;
-    LoginStart _loginStart;
     Notifier* _notifier;
     ThermalUnitWidget* _thermalGPU;
     ThermalUnitWidget* _thermalCPU;
     QRadioButtonSet* _modeSwitch;
-    QCheckBox* _failsafeCB;
+    FailsafeSwitch* _failsafeCB;
     // Turning the fail-safe off was confirmed once this run.
-    bool _failsafeOffConfirmed = false;
     QBoxLayout* _column;
     // Set while the switch shows a mode the controller has put into force itself.
     bool _showingMode = false;
@@ -171,7 +167,5 @@ private:
     bool _hardwareAnswers = true;
     std::unique_ptr<WindowNotices> _notices;
     QTimer _signsOfLife;
-    std::array<QPointer<FanCurveEditor>, CustomBoosts::FANS> _editors;
-    // Each fan's temperature and boost on its curve, as last told.
-    std::array<std::pair<std::optional<int>, std::optional<int>>, CustomBoosts::FANS> _onCurve;
+    CurveEditors* _curveEditors;
 };

@@ -1,6 +1,7 @@
 #include "AppColors.h"
 #include "AppStyle.h"
 #include "HistoryWindow.h"
+#include "LoginStart.h"
 #include "ModalBoxWatcher.h"
 #include "Quorvent_GUI.h"
 #include "ScriptedWmiInstance.h"

@@ -46,6 +46,10 @@ struct StyledPanel {
     void show(int temp, int rpm) {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A panel drawn afresh is never shown, so it never has the keyboard focus, whose frame
+        // some styles (Windows') draw around the slider.
+        if (QWidget* focused = window.focusWidget())
+            focused->clearFocus();
         paintPass();
         shows(temp, rpm);
     }
