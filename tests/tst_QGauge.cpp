@@ -1,6 +1,7 @@
 #include "AppColors.h"
 #include "AppStyle.h"
 #include "QGauge.h"
+#include "ScreenPictures.h"
 
 #include <QScreen>
 #include <QTest>
@@ -75,18 +76,9 @@ struct Holder {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         paintPass();
     }
-    // The window's next paint pass, now: whatever waits to be painted is painted.
-    void paintPass() {
-        QEvent request(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(&window, &request);
-    }
-    QImage onScreen() const {
-        return window.screen()
-            ->grabWindow(window.winId())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
-    QImage drawnAfresh() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    void paintPass() { ScreenPictures::paintPass(window); }
+    QImage onScreen() const { return ScreenPictures::onScreen(window); }
+    QImage drawnAfresh() { return ScreenPictures::drawnAfresh(window); }
 
     QWidget window;
     QGauge* gauge;

@@ -1,6 +1,7 @@
 #include "AppColors.h"
 #include "AppStyle.h"
 #include "QGauge.h"
+#include "ScreenPictures.h"
 #include "ThermalUnitWidget.h"
 
 #include <QElapsedTimer>
@@ -38,11 +39,7 @@ struct StyledPanel {
         window.setFixedWidth(300);
         (new QHBoxLayout(&window))->addWidget(&panel.widget);
     }
-    // The window's next paint pass, now: whatever waits to be painted is painted.
-    void paintPass() {
-        QEvent request(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(&window, &request);
-    }
+    void paintPass() { ScreenPictures::paintPass(window); }
     void show(int temp, int rpm) {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -58,13 +55,8 @@ struct StyledPanel {
         panel.widget.setFanRPM(rpm);
         paintPass();
     }
-    QImage onScreen() const {
-        return window.screen()
-            ->grabWindow(window.winId())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
-    QImage drawnAfresh() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage onScreen() const { return ScreenPictures::onScreen(window); }
+    QImage drawnAfresh() { return ScreenPictures::drawnAfresh(window); }
 
     QWidget window;
     Panel panel;
