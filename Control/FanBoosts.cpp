@@ -2,7 +2,6 @@
 
 #include "ControlLog.h"
 #include "FanSettings.h"
-#include "ThermalController.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,10 +9,6 @@
 namespace {
 
 constexpr std::array FANS_IN_ORDER{AWCCThermal::GPUFanIdx, AWCCThermal::CPUFanIdx};
-
-// The time a reading cycle stands for. A cycle that comes late (after a sleep) counts as one: a
-// ceiling's boost then rises no faster than its bound allows per cycle, never by a leap.
-constexpr double CYCLE_S = ThermalController::CYCLE_MS / 1000.0;
 
 // A temperature as a curve's marker can show it.
 std::optional<int> markerTemperature(const Reading& temperature) {
@@ -119,12 +114,13 @@ bool FanBoosts::sendAll() {
     return allTaken;
 }
 
-void FanBoosts::follow(const Reading& gpuTemp, const Reading& cpuTemp, bool inCustom) {
+void FanBoosts::follow(const Reading& gpuTemp, const Reading& cpuTemp, bool inCustom,
+                       double seconds) {
     _lastCpuTemp = cpuTemp;
     _lastGpuTemp = gpuTemp;
     if (!inCustom || _atMax)
         return;
-    _boosts.follow(cpuTemp, gpuTemp, CYCLE_S);
+    _boosts.follow(cpuTemp, gpuTemp, seconds);
     for (const int fanIdx : FANS_IN_ORDER) {
         const std::optional<int> boost = _boosts.boost(fanIdx);
         if (!_boosts.followsTemperature(fanIdx) || !boost || boost == _sent.at(fanIdx))

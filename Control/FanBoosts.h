@@ -48,9 +48,9 @@ public:
     bool sendAll();
     // Whether a boost was refused since the last sendAll(), so that the next cycle sends again.
     bool refused() const { return _refused; }
-    // The temperatures of a reading cycle: each fan on its curve or ceiling is sent a boost that
-    // changed.
-    void follow(const Reading& gpuTemp, const Reading& cpuTemp, bool inCustom);
+    // The temperatures of a reading cycle, which stands for `seconds`: each fan on its curve or
+    // ceiling is sent a boost that changed.
+    void follow(const Reading& gpuTemp, const Reading& cpuTemp, bool inCustom, double seconds);
     // Tells each curve's marker where the fan is on it now, when that moves.
     void showOnCurves(bool custom);
     // Once a cycle, with Custom in force: each fan's boost is read back, and one that the firmware

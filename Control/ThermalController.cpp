@@ -288,7 +288,9 @@ void ThermalController::runCycle() {
     _lastGpuTemp = readings.gpuTemp;
     _lastCpuTemp = readings.cpuTemp;
     applyFailsafe(readings);
-    _boosts.follow(readings.gpuTemp, readings.cpuTemp, inCustom());
+    // A cycle that comes late (after a sleep) counts as one: a ceiling's boost then rises no
+    // faster than its bound allows a cycle, never by a leap.
+    _boosts.follow(readings.gpuTemp, readings.cpuTemp, inCustom(), CYCLE_MS / 1000.0);
     // Also the fail-safe's highest boosts, in Custom while G mode cannot be had.
     if (_modes.inForce() == ThermalMode::Custom)
         _boosts.followFirmware();
